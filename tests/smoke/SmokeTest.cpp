@@ -1,0 +1,36 @@
+#include "WinTypes.h"
+#include "XvfbServer.h"
+#include "gdi/DeviceContext.h"
+
+#include <gtest/gtest.h>
+
+TEST(Smoke, ColorrefPacksRedInTheLowByte) {
+    EXPECT_EQ(RGB(255, 0, 0), 255u);
+    EXPECT_EQ(RGB(0, 0, 255), 16711680u);
+    EXPECT_EQ(GET_X_LPARAM(MAKELPARAM(-5, 7)), -5);
+}
+
+TEST(Smoke, DeviceContextDrawsAtItsOrigin) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+    bool released = false;
+    {
+        DeviceContext dc(s, 3, 4, nullptr, [&] { released = true; });
+        cairo_t* cr = dc.NewCairo();
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_rectangle(cr, 0, 0, 1, 1);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+    }
+    EXPECT_TRUE(released);
+    cairo_surface_flush(s);
+    auto* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
+    int stride = cairo_image_surface_get_stride(s) / 4;
+    EXPECT_EQ(px[4 * stride + 3], 0xFFFF0000u);
+    EXPECT_EQ(px[0], 0u);
+    cairo_surface_destroy(s);
+}
+
+TEST(Smoke, XvfbStarts) {
+    testsupport::XvfbServer x;
+    ASSERT_TRUE(x.ok());
+}
