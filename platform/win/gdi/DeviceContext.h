@@ -33,11 +33,17 @@ struct DeviceContext {
     // Runs the release hook once (ReleaseDC / DeleteDC / EndPaint).
     void Release();
 
+    // A display DC (GetDC(NULL), CreateDC("DISPLAY")): its pixels are read
+    // live from the screen (CaptureScreenRect) when it is a copy source.
+    bool isDisplay() const { return m_isDisplay; }
+    void setDisplay(bool v) { m_isDisplay = v; }
+
 private:
     cairo_surface_t* m_surface;
     int m_originX;
     int m_originY;
     bool m_hasClip = false;
+    bool m_isDisplay = false;
     RECT m_clip;
     std::function<void()> m_onRelease;
 };
