@@ -52,6 +52,9 @@ using HANDLE = void*;
 using HINSTANCE = void*;
 using HHOOK = void*;
 using HACCEL = void*;
+using HMODULE = void*;
+// Procedure address from GetProcAddress; callers cast it to the real type.
+using FARPROC = intptr_t (*)();
 
 struct POINT {
     LONG x = 0;
@@ -121,6 +124,7 @@ enum : UINT {
     WM_ERASEBKGND = 0x0014,
     WM_SHOWWINDOW = 0x0018,
     WM_ACTIVATEAPP = 0x001C,
+    WM_CANCELMODE = 0x001F,
     WM_SETCURSOR = 0x0020,
     WM_MOUSEACTIVATE = 0x0021,
     WM_DRAWITEM = 0x002B,
@@ -133,8 +137,10 @@ enum : UINT {
     WM_GETDLGCODE = 0x0087,
     WM_NCCREATE = 0x0081,
     WM_NCDESTROY = 0x0082,
+    WM_NCCALCSIZE = 0x0083,
     WM_NCHITTEST = 0x0084,
     WM_NCPAINT = 0x0085,
+    WM_NCACTIVATE = 0x0086,
     WM_NCLBUTTONDOWN = 0x00A1,
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
@@ -164,6 +170,9 @@ enum : UINT {
     WM_ENTERMENULOOP = 0x0211,
     WM_EXITMENULOOP = 0x0212,
     WM_CAPTURECHANGED = 0x0215,
+    WM_ENTERSIZEMOVE = 0x0231,
+    WM_EXITSIZEMOVE = 0x0232,
+    WM_MOUSEHOVER = 0x02A1,
     WM_MOUSELEAVE = 0x02A3,
     WM_CUT = 0x0300,
     WM_COPY = 0x0301,
@@ -234,6 +243,9 @@ enum : int {
 
 // Virtual keys.
 enum : UINT {
+    VK_LBUTTON = 0x01,
+    VK_RBUTTON = 0x02,
+    VK_MBUTTON = 0x04,
     VK_BACK = 0x08,
     VK_TAB = 0x09,
     VK_RETURN = 0x0D,
@@ -308,3 +320,286 @@ struct TRACKMOUSEEVENT {
 };
 
 constexpr int WHEEL_DELTA = 120;
+
+// ---- Window classes, creation and window procedures ----
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+using HOOKPROC = LRESULT (*)(int, WPARAM, LPARAM);
+
+// Integer resource ids passed where a string is expected (cursor ids).
+inline LPCWSTR MAKEINTRESOURCEW(int id) { return reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(id & 0xFFFF)); }
+inline bool IS_INTRESOURCE(LPCWSTR p) { return (reinterpret_cast<uintptr_t>(p) >> 16) == 0; }
+
+enum : UINT {
+    CS_VREDRAW = 0x0001,
+    CS_HREDRAW = 0x0002,
+    CS_DBLCLKS = 0x0008,
+    CS_OWNDC = 0x0020,
+    CS_SAVEBITS = 0x0800,
+};
+
+struct WNDCLASSW {
+    UINT style = 0;
+    WNDPROC lpfnWndProc = nullptr;
+    int cbClsExtra = 0;
+    int cbWndExtra = 0;
+    HINSTANCE hInstance = nullptr;
+    HICON hIcon = nullptr;
+    HCURSOR hCursor = nullptr;
+    HBRUSH hbrBackground = nullptr;
+    LPCWSTR lpszMenuName = nullptr;
+    LPCWSTR lpszClassName = nullptr;
+};
+struct WNDCLASSEXW {
+    UINT cbSize = sizeof(WNDCLASSEXW);
+    UINT style = 0;
+    WNDPROC lpfnWndProc = nullptr;
+    int cbClsExtra = 0;
+    int cbWndExtra = 0;
+    HINSTANCE hInstance = nullptr;
+    HICON hIcon = nullptr;
+    HCURSOR hCursor = nullptr;
+    HBRUSH hbrBackground = nullptr;
+    LPCWSTR lpszMenuName = nullptr;
+    LPCWSTR lpszClassName = nullptr;
+    HICON hIconSm = nullptr;
+};
+using ATOM = WORD;
+
+struct CREATESTRUCTW {
+    void* lpCreateParams = nullptr;
+    HINSTANCE hInstance = nullptr;
+    HMENU hMenu = nullptr;
+    HWND hwndParent = nullptr;
+    int cy = 0;
+    int cx = 0;
+    int y = 0;
+    int x = 0;
+    LONG style = 0;
+    LPCWSTR lpszName = nullptr;
+    LPCWSTR lpszClass = nullptr;
+    DWORD dwExStyle = 0;
+};
+
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
+
+// Get/SetWindowLongPtr indexes.
+enum : int {
+    GWL_WNDPROC = -4,
+    GWLP_WNDPROC = -4,
+    GWLP_HINSTANCE = -6,
+    GWLP_HWNDPARENT = -8,
+    GWL_ID = -12,
+    GWLP_ID = -12,
+    GWL_STYLE = -16,
+    GWL_EXSTYLE = -20,
+    GWL_USERDATA = -21,
+    GWLP_USERDATA = -21,
+};
+
+// GetWindow relations.
+enum : UINT {
+    GW_HWNDFIRST = 0,
+    GW_HWNDLAST = 1,
+    GW_HWNDNEXT = 2,
+    GW_HWNDPREV = 3,
+    GW_OWNER = 4,
+    GW_CHILD = 5,
+};
+
+// SetWindowPos.
+inline const HWND HWND_TOP = nullptr;
+inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(static_cast<intptr_t>(1));
+inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
+inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(static_cast<intptr_t>(-2));
+enum : UINT {
+    SWP_NOSIZE = 0x0001,
+    SWP_NOMOVE = 0x0002,
+    SWP_NOZORDER = 0x0004,
+    SWP_NOREDRAW = 0x0008,
+    SWP_NOACTIVATE = 0x0010,
+    SWP_FRAMECHANGED = 0x0020,
+    SWP_SHOWWINDOW = 0x0040,
+    SWP_HIDEWINDOW = 0x0080,
+    SWP_NOCOPYBITS = 0x0100,
+    SWP_NOOWNERZORDER = 0x0200,
+    SWP_NOSENDCHANGING = 0x0400,
+};
+struct WINDOWPOS {
+    HWND hwnd = nullptr;
+    HWND hwndInsertAfter = nullptr;
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    UINT flags = 0;
+};
+
+// WM_SIZE wParam.
+enum : WPARAM {
+    SIZE_RESTORED = 0,
+    SIZE_MINIMIZED = 1,
+    SIZE_MAXIMIZED = 2,
+};
+
+// PeekMessage.
+enum : UINT {
+    PM_NOREMOVE = 0x0000,
+    PM_REMOVE = 0x0001,
+    PM_NOYIELD = 0x0002,
+};
+
+// WM_GETDLGCODE answers.
+enum : LRESULT {
+    DLGC_WANTARROWS = 0x0001,
+    DLGC_WANTTAB = 0x0002,
+    DLGC_WANTALLKEYS = 0x0004,
+    DLGC_WANTMESSAGE = 0x0004,
+    DLGC_HASSETSEL = 0x0008,
+    DLGC_DEFPUSHBUTTON = 0x0010,
+    DLGC_UNDEFPUSHBUTTON = 0x0020,
+    DLGC_RADIOBUTTON = 0x0040,
+    DLGC_WANTCHARS = 0x0080,
+    DLGC_STATIC = 0x0100,
+    DLGC_BUTTON = 0x2000,
+};
+
+// Hit-test codes beyond HTCLIENT/HTCAPTION.
+enum : int {
+    HTERROR = -2,
+    HTTRANSPARENT = -1,
+    HTNOWHERE = 0,
+};
+
+// Window hooks.
+enum : int {
+    WH_CALLWNDPROC = 4,
+    HC_ACTION = 0,
+};
+struct CWPSTRUCT {
+    LPARAM lParam = 0;
+    WPARAM wParam = 0;
+    UINT message = 0;
+    HWND hwnd = nullptr;
+};
+
+// Painting.
+struct PAINTSTRUCT {
+    HDC hdc = nullptr;
+    BOOL fErase = FALSE;
+    RECT rcPaint;
+    BOOL fRestore = FALSE;
+    BOOL fIncUpdate = FALSE;
+    BYTE rgbReserved[32] = {};
+};
+enum : UINT {
+    RDW_INVALIDATE = 0x0001,
+    RDW_INTERNALPAINT = 0x0002,
+    RDW_ERASE = 0x0004,
+    RDW_VALIDATE = 0x0008,
+    RDW_NOINTERNALPAINT = 0x0010,
+    RDW_NOERASE = 0x0020,
+    RDW_NOCHILDREN = 0x0040,
+    RDW_ALLCHILDREN = 0x0080,
+    RDW_UPDATENOW = 0x0100,
+    RDW_ERASENOW = 0x0200,
+    RDW_FRAME = 0x0400,
+    RDW_NOFRAME = 0x0800,
+};
+
+// Layered windows.
+enum : DWORD {
+    LWA_COLORKEY = 0x00000001,
+    LWA_ALPHA = 0x00000002,
+    ULW_COLORKEY = 0x00000001,
+    ULW_ALPHA = 0x00000002,
+    ULW_OPAQUE = 0x00000004,
+};
+enum : BYTE {
+    AC_SRC_OVER = 0x00,
+    AC_SRC_ALPHA = 0x01,
+};
+struct BLENDFUNCTION {
+    BYTE BlendOp = AC_SRC_OVER;
+    BYTE BlendFlags = 0;
+    BYTE SourceConstantAlpha = 255;
+    BYTE AlphaFormat = 0;
+};
+
+// Regions.
+enum : int {
+    RGN_AND = 1,
+    RGN_OR = 2,
+    RGN_XOR = 3,
+    RGN_DIFF = 4,
+    RGN_COPY = 5,
+};
+// Polygon fill modes (CreatePolygonRgn, SetPolyFillMode).
+enum : int {
+    ALTERNATE = 1,
+    WINDING = 2,
+};
+
+// Standard cursors (LoadCursorW(NULL, IDC_*)).
+inline const LPCWSTR IDC_ARROW = MAKEINTRESOURCEW(32512);
+inline const LPCWSTR IDC_IBEAM = MAKEINTRESOURCEW(32513);
+inline const LPCWSTR IDC_WAIT = MAKEINTRESOURCEW(32514);
+inline const LPCWSTR IDC_CROSS = MAKEINTRESOURCEW(32515);
+inline const LPCWSTR IDC_SIZENS = MAKEINTRESOURCEW(32645);
+inline const LPCWSTR IDC_SIZEWE = MAKEINTRESOURCEW(32644);
+inline const LPCWSTR IDC_NO = MAKEINTRESOURCEW(32648);
+inline const LPCWSTR IDC_HAND = MAKEINTRESOURCEW(32649);
+
+// More system metrics.
+enum : int {
+    SM_CXDOUBLECLK = 36,
+    SM_CYDOUBLECLK = 37,
+    SM_CXCURSOR = 13,
+    SM_CYCURSOR = 14,
+};
+
+// Code pages: the "ANSI" ones are UTF-8 here.
+enum : UINT {
+    CP_ACP = 0,
+    CP_OEMCP = 1,
+    CP_THREAD_ACP = 3,
+    CP_UTF8 = 65001,
+};
+
+constexpr int MAX_PATH = 260;
+
+// Process privileges (these calls always succeed).
+struct LUID {
+    DWORD LowPart = 0;
+    LONG HighPart = 0;
+};
+struct LUID_AND_ATTRIBUTES {
+    LUID Luid;
+    DWORD Attributes = 0;
+};
+struct TOKEN_PRIVILEGES {
+    DWORD PrivilegeCount = 0;
+    LUID_AND_ATTRIBUTES Privileges[1];
+};
+enum : DWORD {
+    TOKEN_ADJUST_PRIVILEGES = 0x0020,
+    TOKEN_QUERY = 0x0008,
+    SE_PRIVILEGE_ENABLED = 0x00000002,
+};
+inline const LPCWSTR SE_DEBUG_NAME = L"SeDebugPrivilege";
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength = sizeof(SECURITY_ATTRIBUTES);
+    void* lpSecurityDescriptor = nullptr;
+    BOOL bInheritHandle = FALSE;
+};
+
+enum : DWORD {
+    ERROR_FILE_NOT_FOUND = 2,
+    ERROR_ACCESS_DENIED = 5,
+    ERROR_INVALID_HANDLE = 6,
+    ERROR_INSUFFICIENT_BUFFER = 122,
+    ERROR_INVALID_WINDOW_HANDLE = 1400,
+    ERROR_CLASS_ALREADY_EXISTS = 1410,
+    ERROR_CANNOT_FIND_WND_CLASS = 1407,
+};
