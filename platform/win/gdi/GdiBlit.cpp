@@ -1,0 +1,211 @@
+// Block copies between DCs, DIB copies and icons.
+#include "Screen.h"
+#include "gdi/Gdi.h"
+#include "gdi/GdiBrush.h"
+#include "gdi/GdiPixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::function<cairo_surface_t*(HICON)>& IconProvider() {
+    static std::function<cairo_surface_t*(HICON)> provider;
+    return provider;
+}
+
+// The source pixels of a copy as a new surface whose (0, 0) is the source
+// rectangle's top-left. Display DCs read the screen; a DC that is also the
+// destination is copied first so overlapping copies read the old pixels.
+cairo_surface_t* SourceRect(HDC src, int sx, int sy, int sw, int sh) {
+    if (src->isDisplay()) return CaptureScreenRect(RECT{sx, sy, sx + sw, sy + sh});
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(sw, 1), std::max(sh, 1));
+    cairo_t* cr = cairo_create(out);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, src->surface(), -(sx + src->originX()), -(sy + src->originY()));
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return out;
+}
+
+// Sets alpha to 255 in the destination rectangle (logical) of a DC that
+// stands for a screen. Premultiplied colour bytes then read as the colour
+// blended over black.
+void MakeOpaque(HDC dst, int x, int y, int w, int h) {
+    if (dst->isMemory()) return;
+    gdipx::PixelWriter px(dst->surface());
+    int x0 = std::max(x + dst->originX(), 0), y0 = std::max(y + dst->originY(), 0);
+    int x1 = std::min(x + dst->originX() + w, px.width()), y1 = std::min(y + dst->originY() + h, px.height());
+    for (int yy = y0; yy < y1; ++yy) {
+        uint32_t* row = px.row(yy);
+        for (int xx = x0; xx < x1; ++xx)
+            if (dst->pixelVisible(xx, yy)) row[xx] |= 0xFF000000u;
+    }
+}
+
+// Copies `img` (already the right size) to (x, y, w, h) of `dst`, replacing
+// the pixels there.
+void PutImage(HDC dst, cairo_surface_t* img, int x, int y, int w, int h, cairo_filter_t filter, double scaleX,
+              double scaleY) {
+    cairo_t* cr = dst->NewCairo();
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scaleX, scaleY);
+    cairo_set_source_surface(cr, img, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    MakeOpaque(dst, x, y, w, h);
+}
+
+// Mixes source pixels into the destination with a bitwise raster operation.
+void MixImage(HDC dst, cairo_surface_t* img, int x, int y, int w, int h, DWORD rop) {
+    gdipx::PixelWriter d(dst->surface());
+    gdipx::PixelWriter s(img);
+    for (int j = 0; j < h; ++j) {
+        int dy = y + j + dst->originY();
+        if (dy < 0 || dy >= d.height()) continue;
+        for (int i = 0; i < w; ++i) {
+            int dx = x + i + dst->originX();
+            if (!dst->pixelVisible(dx, dy)) continue;
+            uint32_t sp = s.at(i, j), dp = d.at(dx, dy), r;
+            switch (rop) {
+            case SRCPAINT: r = sp | dp; break;
+            case SRCAND: r = sp & dp; break;
+            case SRCINVERT: r = sp ^ dp; break;
+            case DSTINVERT: r = ~dp; break;
+            default: r = sp; break;
+            }
+            d.at(dx, dy) = 0xFF000000u | (r & 0xFFFFFF);
+        }
+    }
+}
+
+void FillSolid(HDC dst, int x, int y, int w, int h, COLORREF c) {
+    cairo_t* cr = dst->NewCairo();
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    gdipx::SetSourceColor(cr, c);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
+    if (!dst || w <= 0 || h <= 0) return FALSE;
+    rop &= ~(CAPTUREBLT | NOMIRRORBITMAP);
+    switch (rop) {
+    case BLACKNESS: FillSolid(dst, x, y, w, h, RGB(0, 0, 0)); return TRUE;
+    case WHITENESS: FillSolid(dst, x, y, w, h, RGB(255, 255, 255)); return TRUE;
+    case PATCOPY: {
+        const GdiBrush* b = dst->state.brush ? dst->state.brush : static_cast<GdiBrush*>(GetStockObject(WHITE_BRUSH));
+        if (!b->isNull()) FillSolid(dst, x, y, w, h, b->color());
+        return TRUE;
+    }
+    case DSTINVERT: {
+        cairo_surface_t* none = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        MixImage(dst, none, x, y, w, h, rop);
+        cairo_surface_destroy(none);
+        return TRUE;
+    }
+    case SRCCOPY:
+    case SRCPAINT:
+    case SRCAND:
+    case SRCINVERT: break;
+    default: return FALSE;
+    }
+    if (!src) return FALSE;
+    cairo_surface_t* img = SourceRect(src, sx, sy, w, h);
+    if (rop == SRCCOPY)
+        PutImage(dst, img, x, y, w, h, CAIRO_FILTER_NEAREST, 1.0, 1.0);
+    else
+        MixImage(dst, img, x, y, w, h, rop);
+    cairo_surface_destroy(img);
+    return TRUE;
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
+    if (!dst || !src || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return FALSE;
+    rop &= ~(CAPTUREBLT | NOMIRRORBITMAP);
+    if (rop != SRCCOPY) {
+        if (w == sw && h == sh) return BitBlt(dst, x, y, w, h, src, sx, sy, rop);
+        return FALSE;
+    }
+    cairo_surface_t* img = SourceRect(src, sx, sy, sw, sh);
+    cairo_filter_t filter = dst->state.stretchMode == HALFTONE ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST;
+    PutImage(dst, img, x, y, w, h, filter, double(w) / sw, double(h) / sh);
+    cairo_surface_destroy(img);
+    return TRUE;
+}
+
+int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc, UINT startScan,
+                      UINT lines, const void* bits, const BITMAPINFO* bmi, UINT) {
+    if (!hdc || !bits || !bmi || w == 0 || h == 0) return 0;
+    const BITMAPINFOHEADER& hd = bmi->bmiHeader;
+    int bpp = hd.biBitCount;
+    if ((bpp != 32 && bpp != 24) || hd.biWidth <= 0 || hd.biHeight == 0) return 0;
+    if (hd.biCompression != BI_RGB && !(bpp == 32 && hd.biCompression == BI_BITFIELDS)) return 0;
+    bool topDown = hd.biHeight < 0;
+    int dibW = hd.biWidth;
+    int dibH = topDown ? -hd.biHeight : hd.biHeight;
+    size_t stride = ((static_cast<size_t>(dibW) * bpp + 31) / 32) * 4;
+    const auto* base = static_cast<const unsigned char*>(bits);
+
+    // The source rectangle's top row, counted from the picture's top; for
+    // bottom-up pictures ySrc counts from the bottom.
+    int top = topDown ? ySrc : dibH - ySrc - static_cast<int>(h);
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
+    {
+        gdipx::PixelWriter out(img);
+        for (int j = 0; j < static_cast<int>(h); ++j) {
+            uint32_t* row = out.row(j);
+            int ty = top + j;
+            int scan = topDown ? ty : dibH - 1 - ty;
+            bool inBand = ty >= 0 && ty < dibH && scan >= static_cast<int>(startScan) &&
+                          scan < static_cast<int>(startScan + lines);
+            for (int i = 0; i < static_cast<int>(w); ++i) {
+                int tx = xSrc + i;
+                if (!inBand || tx < 0 || tx >= dibW) {
+                    row[i] = 0;  // nothing to copy there; left transparent and skipped
+                    continue;
+                }
+                const unsigned char* p = base + (scan - startScan) * stride + static_cast<size_t>(tx) * (bpp / 8);
+                row[i] = 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+            }
+        }
+    }
+    // Only pixels that exist in the DIB are copied.
+    cairo_t* cr = hdc->NewCairo();
+    cairo_set_source_surface(cr, img, xDest, yDest);
+    cairo_rectangle(cr, xDest, yDest, w, h);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(img);
+    return static_cast<int>(lines);
+}
+
+void SetIconPictureProvider(std::function<cairo_surface_t*(HICON)> provider) {
+    IconProvider() = std::move(provider);
+}
+
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, UINT) {
+    if (!hdc || !icon || !IconProvider()) return FALSE;
+    cairo_surface_t* pic = IconProvider()(icon);
+    if (!pic) return FALSE;
+    int iw = cairo_image_surface_get_width(pic), ih = cairo_image_surface_get_height(pic);
+    if (cx <= 0) cx = iw;
+    if (cy <= 0) cy = ih;
+    cairo_t* cr = hdc->NewCairo();
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, double(cx) / iw, double(cy) / ih);
+    cairo_set_source_surface(cr, pic, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return TRUE;
+}
+
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) { return DrawIconEx(hdc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL); }

@@ -1,0 +1,255 @@
+#include "gdi/TextLayout.h"
+
+#include <hb.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace {
+
+// One Pango context per thread and smoothing mode. Metrics are never hinted,
+// so a text measures the same whatever it is later drawn with.
+PangoContext* ContextFor(TextAntialias aa) {
+    thread_local PangoContext* contexts[4] = {};
+    int slot = static_cast<int>(aa);
+    if (!contexts[slot]) {
+        PangoFontMap* map = pango_cairo_font_map_get_default();
+        PangoContext* ctx = pango_font_map_create_context(map);
+        cairo_font_options_t* opt = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_OFF);
+        switch (aa) {
+        case TextAntialias::None:
+            cairo_font_options_set_antialias(opt, CAIRO_ANTIALIAS_NONE);
+            cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_FULL);
+            break;
+        case TextAntialias::Subpixel:
+            cairo_font_options_set_antialias(opt, CAIRO_ANTIALIAS_SUBPIXEL);
+            cairo_font_options_set_subpixel_order(opt, CAIRO_SUBPIXEL_ORDER_RGB);
+            cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_SLIGHT);
+            break;
+        case TextAntialias::Gray:
+        case TextAntialias::Default:
+            cairo_font_options_set_antialias(opt, CAIRO_ANTIALIAS_GRAY);
+            cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_SLIGHT);
+            break;
+        }
+        pango_cairo_context_set_font_options(ctx, opt);
+        cairo_font_options_destroy(opt);
+        pango_context_set_round_glyph_positions(ctx, FALSE);
+        contexts[slot] = ctx;
+    }
+    return contexts[slot];
+}
+
+PangoFontDescription* NewDescription(const FontSpec& f) {
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, f.family.empty() ? "Arial" : f.family.c_str());
+    pango_font_description_set_absolute_size(d, std::max(f.emPx, 0.1) * PANGO_SCALE);
+    pango_font_description_set_weight(d, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return d;
+}
+
+void AppendUtf8(std::string& out, uint32_t c) {
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+    if (c > 0x10FFFF) c = 0xFFFD;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Declared average character width of the font (OS/2 xAvgCharWidth) as a
+// fraction of the em; 0 when the font has no such table.
+double AvgCharWidthPerEm(PangoFont* font) {
+    if (!font) return 0;
+    hb_font_t* hb = pango_font_get_hb_font(font);
+    if (!hb) return 0;
+    hb_face_t* face = hb_font_get_face(hb);
+    hb_blob_t* blob = hb_face_reference_table(face, HB_TAG('O', 'S', '/', '2'));
+    unsigned len = 0;
+    const char* data = hb_blob_get_data(blob, &len);
+    double result = 0;
+    unsigned upem = hb_face_get_upem(face);
+    if (data && len >= 4 && upem > 0) {
+        auto hi = static_cast<uint8_t>(data[2]);
+        auto lo = static_cast<uint8_t>(data[3]);
+        auto avg = static_cast<int16_t>((hi << 8) | lo);
+        result = static_cast<double>(avg) / upem;
+    }
+    hb_blob_destroy(blob);
+    return result;
+}
+
+}  // namespace
+
+std::string TextLayout::ToUtf8(const std::wstring& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t wc : text) AppendUtf8(out, static_cast<uint32_t>(wc));
+    return out;
+}
+
+FontMetrics TextLayout::Metrics(const FontSpec& font) {
+    // Metrics scale linearly (no hinting), so they are measured once per face
+    // at a reference size.
+    using Key = std::tuple<std::string, bool, bool>;
+    thread_local std::map<Key, FontMetrics> cache;
+    constexpr double kRef = 1000.0;
+    Key key{font.family, font.bold, font.italic};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        FontSpec ref = font;
+        ref.emPx = kRef;
+        PangoContext* ctx = ContextFor(TextAntialias::Default);
+        PangoFontDescription* d = NewDescription(ref);
+        PangoFontMetrics* m = pango_context_get_metrics(ctx, d, nullptr);
+        FontMetrics fm;
+        fm.ascent = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
+        fm.descent = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
+        fm.lineSpacing = pango_font_metrics_get_height(m) / double(PANGO_SCALE);
+        if (fm.lineSpacing < fm.ascent + fm.descent) fm.lineSpacing = fm.ascent + fm.descent;
+        PangoFont* pf = pango_context_load_font(ctx, d);
+        double avg = AvgCharWidthPerEm(pf) * kRef;
+        if (avg <= 0) avg = pango_font_metrics_get_approximate_char_width(m) / double(PANGO_SCALE);
+        fm.avgCharWidth = avg;
+        if (pf) g_object_unref(pf);
+        pango_font_metrics_unref(m);
+        pango_font_description_free(d);
+        it = cache.emplace(key, fm).first;
+    }
+    double k = font.emPx / kRef;
+    FontMetrics r = it->second;
+    r.ascent *= k;
+    r.descent *= k;
+    r.lineSpacing *= k;
+    r.avgCharWidth *= k;
+    return r;
+}
+
+TextLayout::TextLayout(const FontSpec& font, const std::wstring& text, PrefixMode prefix, TextAntialias aa)
+    : m_font(font), m_metrics(Metrics(font)) {
+    // '&' processing: collect the UTF-8 text and the byte range to underline.
+    int ulStart = -1, ulEnd = -1;
+    m_text.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        wchar_t c = text[i];
+        if (prefix != PrefixMode::None && c == L'&') {
+            if (i + 1 < text.size() && text[i + 1] == L'&') {
+                m_text += '&';
+                ++i;
+                continue;
+            }
+            if (i + 1 < text.size() && prefix == PrefixMode::Show && ulStart < 0) {
+                ulStart = static_cast<int>(m_text.size());
+                AppendUtf8(m_text, static_cast<uint32_t>(text[i + 1]));
+                ulEnd = static_cast<int>(m_text.size());
+                ++i;
+            }
+            continue;
+        }
+        AppendUtf8(m_text, static_cast<uint32_t>(c));
+    }
+
+    m_layout = pango_layout_new(ContextFor(aa));
+    PangoFontDescription* d = NewDescription(font);
+    pango_layout_set_font_description(m_layout, d);
+    pango_font_description_free(d);
+    pango_layout_set_text(m_layout, m_text.c_str(), static_cast<int>(m_text.size()));
+
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.strikeout) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    if (ulStart >= 0 && !font.underline) {
+        PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        a->start_index = static_cast<guint>(ulStart);
+        a->end_index = static_cast<guint>(ulEnd);
+        pango_attr_list_insert(attrs, a);
+    }
+    pango_layout_set_attributes(m_layout, attrs);
+    pango_attr_list_unref(attrs);
+}
+
+TextLayout::~TextLayout() {
+    if (m_layout) g_object_unref(m_layout);
+}
+
+void TextLayout::setWrapWidth(double width) {
+    if (width > 0) {
+        pango_layout_set_wrap(m_layout, PANGO_WRAP_WORD_CHAR);
+        // Pango wraps the unstretched text.
+        pango_layout_set_width(m_layout, static_cast<int>(width / m_font.xScale * PANGO_SCALE));
+    } else {
+        pango_layout_set_width(m_layout, -1);
+    }
+}
+
+int TextLayout::lineCount() const { return pango_layout_get_line_count(m_layout); }
+
+double TextLayout::lineWidth(int i, bool trailingSpaces) const {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(m_layout, i);
+    if (!line) return 0;
+    PangoRectangle logical;
+    pango_layout_line_get_extents(line, nullptr, &logical);
+    double w = logical.width;
+    if (!trailingSpaces) {
+        int start = line->start_index;
+        int end = start + line->length;
+        int trimmed = end;
+        while (trimmed > start) {
+            char c = m_text[static_cast<size_t>(trimmed - 1)];
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
+            --trimmed;
+        }
+        if (trimmed == start) {
+            w = 0;
+        } else if (trimmed < end) {
+            int x = 0;
+            pango_layout_line_index_to_x(line, trimmed, FALSE, &x);
+            w = x - logical.x;
+        }
+    }
+    return w / PANGO_SCALE * m_font.xScale;
+}
+
+double TextLayout::maxLineWidth(bool trailingSpaces) const {
+    double w = 0;
+    for (int i = 0; i < lineCount(); ++i) w = std::max(w, lineWidth(i, trailingSpaces));
+    return w;
+}
+
+void TextLayout::drawLine(cairo_t* cr, int i, double x, double y) const {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(m_layout, i);
+    if (!line) return;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, m_font.xScale, 1.0);
+    cairo_move_to(cr, 0, 0);
+    pango_cairo_show_layout_line(cr, line);
+    cairo_restore(cr);
+}
+
+void TextLayout::appendLinePath(cairo_t* cr, int i, double x, double y) const {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(m_layout, i);
+    if (!line) return;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, m_font.xScale, 1.0);
+    cairo_move_to(cr, 0, 0);
+    pango_cairo_layout_line_path(cr, line);
+    cairo_restore(cr);
+}
