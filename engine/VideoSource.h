@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kte {
+
+// A source of 32-bit BGR0 pictures (bytes B, G, R, unused) running on its own
+// thread once started.
+class VideoSource {
+public:
+    // Receives each picture on the source's thread; the buffer is the
+    // source's and may be changed in place until the call returns. `timeNs`
+    // is the RecordClock instant the picture belongs to. Returning false
+    // stops the source.
+    using FrameHandler = std::function<bool(uint8_t* data, int stride, int width, int height, int64_t timeNs)>;
+    // Called once, on the source's thread, when the device fails for good.
+    using ErrorHandler = std::function<void(const std::string& reason)>;
+
+    virtual ~VideoSource() = default;
+    // Acquires the device; Width/Height are known afterwards.
+    virtual bool Open(std::string& error) = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual double FrameRate() const = 0;
+    virtual void Start(FrameHandler onFrame, ErrorHandler onError) = 0;
+    // Stops the thread and waits for it; safe to call more than once.
+    virtual void Stop() = 0;
+};
+
+// Sleeps until the absolute CLOCK_MONOTONIC instant `t` (ns).
+void SleepUntil(int64_t t);
+
+}  // namespace kte
