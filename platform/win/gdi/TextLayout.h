@@ -5,9 +5,12 @@
 // Not thread-safe per object; each thread gets its own Pango contexts.
 
 #include <cairo.h>
-#include <pango/pango.h>
 
 #include <string>
+
+// Pango's layout type, declared here so this header pulls in no GLib
+// macros (GLib's TRUE/FALSE would clash with the window layer's constants).
+struct _PangoLayout;
 
 // A font as the drawing APIs ask for it. "Arial" resolves through
 // fontconfig (Liberation Sans, metric compatible).
@@ -77,5 +80,5 @@ private:
     FontSpec m_font;
     FontMetrics m_metrics;
     std::string m_text;
-    PangoLayout* m_layout = nullptr;
+    _PangoLayout* m_layout = nullptr;
 };
