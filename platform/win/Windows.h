@@ -1,0 +1,12 @@
+#pragma once
+// Everything of the window layer in one include.
+
+#include "WinTypes.h"
+#include "Input.h"
+#include "Message.h"
+#include "Paint.h"
+#include "Process.h"
+#include "Region.h"
+#include "Screen.h"
+#include "Window.h"
+// gdi: the gdi layer's umbrella header goes on the next line.

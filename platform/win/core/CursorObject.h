@@ -1,0 +1,18 @@
+#pragma once
+// The object behind an HCURSOR: a standard shape or an image with a hot spot.
+
+#include "backend/Backend.h"
+
+#include <cairo.h>
+
+struct CursorObject {
+    ktwin::CursorShape shape = ktwin::CursorShape::Arrow;
+    cairo_surface_t* image = nullptr;  // owned; Custom only
+    int hotX = 0;
+    int hotY = 0;
+    bool shared = false;  // a standard cursor: DestroyCursor leaves it alone
+
+    ~CursorObject() {
+        if (image) cairo_surface_destroy(image);
+    }
+};
