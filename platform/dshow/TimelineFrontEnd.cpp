@@ -3,7 +3,15 @@
 #include "Guids.h"
 #include "MediaSample.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+// How far short of its announced end a stream may stop and still count as
+// complete: seconds, and share of the length.
+constexpr double kEndTolerance = 0.5;
+constexpr double kEndToleranceShare = 0.02;
+}  // namespace
 
 TimelineFrontEnd::TimelineFrontEnd(int groups) : m_groups(static_cast<size_t>(groups > 0 ? groups : 0)) {
     for (size_t i = 0; i < m_groups.size(); ++i) m_groups[i].pin = AddPin(L"Output " + std::to_wstring(i), PINDIR_OUTPUT);
@@ -69,6 +77,14 @@ HRESULT TimelineFrontEnd::SetGroupSource(int group, const std::wstring& path, RE
     // the end": durations from container headers are often estimates, and
     // cutting at one would lose or pad audio.
     g.cutAtStop = duration < 0 || mediaStop * 1e7 < static_cast<double>(duration) - 1e4;
+    g.announcedEnd = -1;
+    if (ctx->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
+        const AVStream* st = ctx->streams[stream];
+        // The stream's own length only: a container's may be that of a
+        // longer video.
+        if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+            g.announcedEnd = static_cast<double>(st->duration) * av_q2d(st->time_base);
+    }
     g.stream = stream;
     g.decoder = std::move(decoder);
     g.file = std::move(file);
@@ -211,6 +227,15 @@ void TimelineFrontEnd::Stream(Group& g) {
     if (delivered == 0) {
         // Nothing decodable in the whole stream.
         fail(VFW_E_INVALID_FILE_FORMAT);
+        return;
+    }
+    // The stream must have reached the end it was asked to play to (give or
+    // take container rounding and codec delay); if it stopped well short,
+    // the file is cut off.
+    const double target = g.cutAtStop ? g.mediaStop : g.announcedEnd;
+    const double end = baseSeconds + static_cast<double>(samplesAtRate) / rate;
+    if (!reachedStop && target > 0 && end < target - std::max(kEndTolerance, kEndToleranceShare * target)) {
+        fail(VFW_E_FILE_TOO_SHORT);
         return;
     }
     g.pin->DeliverEndOfStream();

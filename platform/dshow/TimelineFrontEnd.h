@@ -6,6 +6,11 @@
 // as they come from the decoder (MEDIASUBTYPE_DecodedAudio); converting
 // them to a fixed PCM format is the job of a converter downstream.
 //
+// A stream that ends clearly before the length its file announces for it
+// (a truncated file) ends with an error, not a normal end: only a stream
+// length read from the file's headers counts, not an estimate from the bit
+// rate nor the container's length.
+//
 // Threads: one streaming thread per connected group, started by Run and
 // joined by Stop. The end of the stream, or an error (EC_ERRORABORT with
 // the HRESULT), is reported through the pins and the graph's events.
@@ -49,6 +54,7 @@ private:
         REFTIME mediaStart = 0;
         REFTIME mediaStop = 0;
         bool cutAtStop = false;
+        double announcedEnd = -1;  // seconds the stream says it lasts; -1 unknown or estimated
         std::thread thread;
     };
     Group* Find(BasePin* pin);
