@@ -79,9 +79,13 @@ void LinearGradientBrush::applySource(cairo_t* cr) const {
         cairo_set_source_rgba(cr, 0, 0, 0, 0);
         return;
     }
-    // A unit gradient along x in "t space"; the pattern matrix maps user
-    // space to it: t = a x + b y + c, the other axis anything independent.
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 1, 0);
+    // The gradient along x in pattern space, measured in pixels so that the
+    // pattern matrix holds a rotation and a translation (exact for the usual
+    // axis-aligned gradients) and t lands exactly on 0 and 1 at the end
+    // points, where tiling starts over.
+    double len = 1.0 / std::sqrt(m_a * m_a + m_b * m_b);
+    double ux = m_a * len, uy = m_b * len;
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, len, 0);
     auto stop = [&](double at, const Color& c) {
         cairo_pattern_add_color_stop_rgba(p, at, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0,
                                           c.GetA() / 255.0);
@@ -89,8 +93,8 @@ void LinearGradientBrush::applySource(cairo_t* cr) const {
     stop(0, m_c1);
     stop(1, m_c2);
     cairo_matrix_t m;
-    // Second row: the direction perpendicular to (a, b).
-    cairo_matrix_init(&m, m_a, -m_b, m_b, m_a, m_c, 0);
+    // x' = ux x + uy y + c len (along the gradient), y' = -uy x + ux y.
+    cairo_matrix_init(&m, ux, -uy, uy, ux, m_c * len, 0);
     cairo_pattern_set_matrix(p, &m);
     switch (m_wrap) {
     case WrapModeTile:

@@ -1,6 +1,5 @@
 #include "gdi/TextLayout.h"
 
-#include <hb.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -73,26 +72,25 @@ void AppendUtf8(std::string& out, uint32_t c) {
     }
 }
 
-// Declared average character width of the font (OS/2 xAvgCharWidth) as a
-// fraction of the em; 0 when the font has no such table.
-double AvgCharWidthPerEm(PangoFont* font) {
-    if (!font) return 0;
-    hb_font_t* hb = pango_font_get_hb_font(font);
-    if (!hb) return 0;
-    hb_face_t* face = hb_font_get_face(hb);
-    hb_blob_t* blob = hb_face_reference_table(face, HB_TAG('O', 'S', '/', '2'));
-    unsigned len = 0;
-    const char* data = hb_blob_get_data(blob, &len);
-    double result = 0;
-    unsigned upem = hb_face_get_upem(face);
-    if (data && len >= 4 && upem > 0) {
-        auto hi = static_cast<uint8_t>(data[2]);
-        auto lo = static_cast<uint8_t>(data[3]);
-        auto avg = static_cast<int16_t>((hi << 8) | lo);
-        result = static_cast<double>(avg) / upem;
+// Average character width as a fraction of the em, by the classic
+// definition: lower-case letters and the space weighted by their frequency
+// in English text. Fonts metric-compatible with the system's faces give the
+// same value as the originals' declared average.
+double AvgCharWidthPerEm(PangoContext* ctx, const PangoFontDescription* desc, double emPx) {
+    static const int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56,
+                                     56, 17, 4,  49, 56,  71, 31, 10, 18, 3,  18, 2, 166};
+    PangoLayout* layout = pango_layout_new(ctx);
+    pango_layout_set_font_description(layout, desc);
+    double sum = 0;
+    for (int i = 0; i < 27; ++i) {
+        char ch[2] = {i < 26 ? static_cast<char>('a' + i) : ' ', 0};
+        pango_layout_set_text(layout, ch, 1);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        sum += kWeights[i] * (logical.width / double(PANGO_SCALE));
     }
-    hb_blob_destroy(blob);
-    return result;
+    g_object_unref(layout);
+    return sum / 1000.0 / emPx;
 }
 
 }  // namespace
@@ -123,11 +121,9 @@ FontMetrics TextLayout::Metrics(const FontSpec& font) {
         fm.descent = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
         fm.lineSpacing = pango_font_metrics_get_height(m) / double(PANGO_SCALE);
         if (fm.lineSpacing < fm.ascent + fm.descent) fm.lineSpacing = fm.ascent + fm.descent;
-        PangoFont* pf = pango_context_load_font(ctx, d);
-        double avg = AvgCharWidthPerEm(pf) * kRef;
+        double avg = AvgCharWidthPerEm(ctx, d, kRef) * kRef;
         if (avg <= 0) avg = pango_font_metrics_get_approximate_char_width(m) / double(PANGO_SCALE);
         fm.avgCharWidth = avg;
-        if (pf) g_object_unref(pf);
         pango_font_metrics_unref(m);
         pango_font_description_free(d);
         it = cache.emplace(key, fm).first;

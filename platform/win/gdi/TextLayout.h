@@ -29,7 +29,7 @@ struct FontMetrics {
     double ascent = 0;
     double descent = 0;
     double lineSpacing = 0;  // distance between baselines: ascent + descent + line gap
-    double avgCharWidth = 0;  // the font's declared average width (OS/2), unstretched
+    double avgCharWidth = 0;  // average width of lower-case text, unstretched
 };
 
 // How '&' in a text is treated.
