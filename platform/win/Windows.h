@@ -10,3 +10,4 @@
 #include "Screen.h"
 #include "Window.h"
 // gdi: the gdi layer's umbrella header goes on the next line.
+#include "gdi/Gdi.h"
