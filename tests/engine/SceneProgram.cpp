@@ -1,7 +1,8 @@
 // engine_scene: covers the X screen with a known picture for the engine
 // tests: four coloured quadrants (red, green / blue, grey) and a dark band at
-// y 900..1000 in which a white 100 x 100 block moves 1000 px per second, so
-// every captured frame differs. Prints "ready" once the picture is up; runs
+// y 900..1000 in which a white 100 x 100 block moves 1000 px per second, and
+// below it a full-width strip (y 1000..1020) whose grey level changes every
+// 4 ms, so every captured frame that includes it differs. Prints "ready" once the picture is up; runs
 // until killed.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -44,6 +45,8 @@ int main() {
         int x = static_cast<int>(ms % (w - 100));
         fill(0x141414, oldX, 900, 100, 100);
         fill(0xFFFFFF, x, 900, 100, 100);
+        const unsigned long level = static_cast<unsigned long>(ms / 4 % 256);
+        fill(level * 0x010101, 0, 1000, w, 20);
         oldX = x;
         XSync(d, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
