@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the status file fuzz target with clang/libFuzzer and runs it.
+#   fuzz/converter/run.sh [seconds]       (default 600)
+# Output: build-fuzz/ (binary, corpus, log). Installs clang if missing.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${BUILD_DIR:-$root/build-fuzz}"
+seconds="${1:-600}"
+
+if ! command -v clang++ >/dev/null; then
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-recommends clang >/dev/null
+fi
+cmake -S "$here" -B "$build" -DFUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j 2 >/dev/null
+mkdir -p "$build/corpus"
+cp -n "$here"/seeds/* "$build/corpus/" 2>/dev/null || true
+cd "$build"
+./fuzz_status_file -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+  -dict="$here/status_file.dict" -print_final_stats=1 corpus 2>&1 | tee fuzz.log | tail -40
