@@ -47,7 +47,6 @@ void AudioPipeline::Join() {
 }
 
 void AudioPipeline::Fail(const std::string& reason) {
-    m_failed = true;
     if (m_onFail) m_onFail(reason);
 }
 
@@ -142,11 +141,11 @@ void AudioPipeline::Output(const std::vector<float>& processed) {
     const size_t frames = processed.size() / static_cast<size_t>(m_plan.channels);
     if (frames == 0) return;
     if (m_player) m_player->Play(processed.data(), frames);
-    if (m_plan.record && m_encoder && !m_failed) {
+    if (m_plan.record && m_encoder && !m_encodeFailed) {
         auto sink = [this](AVPacket* pkt) { return m_writer->Write(m_stream, pkt, m_encoder->Context()->time_base); };
         if (!m_encoder->Encode(processed.data(), frames, sink)) {
             if (!m_writer->Failed()) Fail("encoding the sound failed");
-            m_failed = true;
+            m_encodeFailed = true;
         }
         m_written += static_cast<int64_t>(frames);
     }
@@ -186,7 +185,7 @@ void AudioPipeline::Finish() {
             }
         }
         auto sink = [this](AVPacket* pkt) { return m_writer->Write(m_stream, pkt, m_encoder->Context()->time_base); };
-        if (!m_failed) m_encoder->Flush(sink);
+        if (!m_encodeFailed) m_encoder->Flush(sink);
     }
     if (m_writer && m_stream >= 0) m_writer->EndStream(m_stream);
     m_player.reset();

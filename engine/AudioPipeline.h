@@ -85,7 +85,7 @@ private:
     std::unique_ptr<PulsePlayer> m_player;
     int64_t m_lastPreview = 0, m_lastSnapshot = 0;
     std::vector<float> m_floatBuf, m_outBuf;
-    bool m_failed = false;
+    bool m_encodeFailed = false;  // the encoder or the file failed: encode nothing more
 };
 
 }  // namespace kte

@@ -38,7 +38,7 @@ struct KtCaptureEngine::Impl {
 
     const VideoDeviceInfo* CurrentVideoDevice() const { return catalog.FindVideoDevice(settings.videoInputDevice); }
     std::unique_ptr<VideoSource> MakeCamera(const std::string& device, const std::string& format, bool useBest, double fps,
-                                            std::string& error) const;
+                                            std::string& error);
     bool BuildPlan(SessionPlan& plan, std::string& error);
     void EndSession();
 };
@@ -140,8 +140,12 @@ void KtCaptureEngine::ShowVideoCodecSettings(const std::wstring&, long) {}
 // ---- Sessions ----------------------------------------------------------------
 
 std::unique_ptr<VideoSource> KtCaptureEngine::Impl::MakeCamera(const std::string& device, const std::string& format, bool useBest,
-                                                               double fps, std::string& error) const {
+                                                               double fps, std::string& error) {
     const VideoDeviceInfo* dev = catalog.FindVideoDevice(device);
+    if (!dev) {
+        catalog.RefreshVideo();  // it may have appeared since the last listing
+        dev = catalog.FindVideoDevice(device);
+    }
     if (!dev) {
         error = "no video device \"" + device + "\"";
         return nullptr;
@@ -216,6 +220,10 @@ bool KtCaptureEngine::Impl::BuildPlan(SessionPlan& plan, std::string& error) {
         ap->rate = static_cast<int>(std::clamp(s.audioSampleRate, 8000L, 192000L));
         ap->channels = s.audioChannels == 1 ? 1 : 2;
         const AudioInputInfo* dev = catalog.FindAudioInput(s.audioInputDevice);
+        if (!dev && !s.audioInputDevice.empty()) {
+            catalog.RefreshAudio();  // it may have appeared since the last listing
+            dev = catalog.FindAudioInput(s.audioInputDevice);
+        }
         if (!dev && !s.audioInputDevice.empty()) {
             error = "no audio input \"" + s.audioInputDevice + "\"";
             return false;

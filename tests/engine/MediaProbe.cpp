@@ -73,7 +73,7 @@ std::vector<uint8_t> DecodeFrame(const std::string& path, double seconds, const 
 
 std::vector<float> DecodeAudio(const std::string& path, int rate) {
     std::string out;
-    testsupport::Run({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a:0", "-ac", "1", "-ar", std::to_string(rate), "-f", "f32le", "-"},
+    testsupport::Run({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a:0", "-af", "pan=mono|c0=c0", "-ar", std::to_string(rate), "-f", "f32le", "-"},
                      &out);
     std::vector<float> s(out.size() / sizeof(float));
     std::memcpy(s.data(), out.data(), s.size() * sizeof(float));

@@ -24,7 +24,7 @@ std::vector<std::vector<uint8_t>> DecodeGray(const std::string& path, int w, int
 // One frame (the first at or after `seconds`) as packed 8-bit planes of the
 // given ffmpeg pixel format at the stream's own size ("rgb24", "yuv444p").
 std::vector<uint8_t> DecodeFrame(const std::string& path, double seconds, const char* pixFmt);
-// The sound mixed to mono float at `rate`.
+// The first channel of the sound as float samples at `rate`.
 std::vector<float> DecodeAudio(const std::string& path, int rate);
 
 double Rms(const float* s, size_t n);
