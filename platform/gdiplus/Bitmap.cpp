@@ -14,7 +14,6 @@ struct Bitmap::Lock {
     UINT flags = 0;
     Gdiplus::PixelFormat format = 0;
     std::vector<unsigned char> buffer;  // when the caller gave none
-    BitmapData* data = nullptr;
 };
 
 namespace {
@@ -152,24 +151,22 @@ Image* Bitmap::Clone() const {
 
 Status Bitmap::LockBits(const Rect* rect, UINT flags, Gdiplus::PixelFormat format, BitmapData* data) {
     if (!m_surface || !data || !Supported(format)) return m_lastStatus = InvalidParameter;
-    if (m_lock) return m_lastStatus = WrongState;
+    if (m_locked) return m_lastStatus = WrongState;
     Rect r = rect ? *rect : Rect(0, 0, INT(GetWidth()), INT(GetHeight()));
     if (r.X < 0 || r.Y < 0 || r.Width <= 0 || r.Height <= 0 || r.X + r.Width > INT(GetWidth()) ||
         r.Y + r.Height > INT(GetHeight()))
         return m_lastStatus = InvalidParameter;
     int bpp = BytesPerPixel(format);
-    auto* lock = new Lock;
+    if ((flags & ImageLockModeUserInputBuf) && !data->Scan0) return m_lastStatus = InvalidParameter;
+    if (!m_lock) m_lock = new Lock;
+    Lock* lock = m_lock;
     lock->rect = r;
     lock->flags = flags;
     lock->format = format;
-    lock->data = data;
     if (!(flags & ImageLockModeUserInputBuf)) {
         data->Stride = ((r.Width * bpp) + 3) & ~3;
-        lock->buffer.assign(static_cast<size_t>(data->Stride) * r.Height, 0);
+        lock->buffer.resize(static_cast<size_t>(data->Stride) * r.Height);
         data->Scan0 = lock->buffer.data();
-    } else if (!data->Scan0) {
-        delete lock;
-        return m_lastStatus = InvalidParameter;
     }
     data->Width = UINT(r.Width);
     data->Height = UINT(r.Height);
@@ -195,12 +192,12 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, Gdiplus::PixelFormat forma
             }
         }
     }
-    m_lock = lock;
+    m_locked = true;
     return Ok;
 }
 
 Status Bitmap::UnlockBits(BitmapData* data) {
-    if (!m_lock || !data || reinterpret_cast<Lock*>(data->Reserved) != m_lock) return m_lastStatus = WrongState;
+    if (!m_locked || !data || reinterpret_cast<Lock*>(data->Reserved) != m_lock) return m_lastStatus = WrongState;
     Lock* lock = m_lock;
     if (lock->flags & ImageLockModeWrite) {
         const Rect& r = lock->rect;
@@ -225,8 +222,7 @@ Status Bitmap::UnlockBits(BitmapData* data) {
         cairo_surface_mark_dirty(m_surface);
     }
     data->Reserved = 0;
-    m_lock = nullptr;
-    delete lock;
+    m_locked = false;
     return Ok;
 }
 

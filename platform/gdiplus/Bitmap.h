@@ -42,8 +42,11 @@ private:
     friend class Image;
     // Takes ownership of `surface`.
     Bitmap(cairo_surface_t* surface, Gdiplus::PixelFormat format);
+    // The lock state; its buffer is kept between locks so that repeated
+    // LockBits calls (one per repaint) do not allocate.
     struct Lock;
     Lock* m_lock = nullptr;
+    bool m_locked = false;
 };
 
 }  // namespace Gdiplus

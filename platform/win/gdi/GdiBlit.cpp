@@ -158,33 +158,30 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc,
     // The source rectangle's top row, counted from the picture's top; for
     // bottom-up pictures ySrc counts from the bottom.
     int top = topDown ? ySrc : dibH - ySrc - static_cast<int>(h);
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
-    {
-        gdipx::PixelWriter out(img);
-        for (int j = 0; j < static_cast<int>(h); ++j) {
-            uint32_t* row = out.row(j);
-            int ty = top + j;
-            int scan = topDown ? ty : dibH - 1 - ty;
-            bool inBand = ty >= 0 && ty < dibH && scan >= static_cast<int>(startScan) &&
-                          scan < static_cast<int>(startScan + lines);
-            for (int i = 0; i < static_cast<int>(w); ++i) {
-                int tx = xSrc + i;
-                if (!inBand || tx < 0 || tx >= dibW) {
-                    row[i] = 0;  // nothing to copy there; left transparent and skipped
-                    continue;
-                }
-                const unsigned char* p = base + (scan - startScan) * stride + static_cast<size_t>(tx) * (bpp / 8);
-                row[i] = 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-            }
+    // Written straight into the target, opaque; only pixels that exist in
+    // the DIB and lie in the DC's clip are touched.
+    gdipx::PixelWriter out(hdc->surface());
+    RECT vis = hdc->visibleBounds();
+    int dx0 = xDest + hdc->originX(), dy0 = yDest + hdc->originY();
+    int x0 = std::max<int>(dx0, vis.left), x1 = std::min<int>(dx0 + static_cast<int>(w), vis.right);
+    int y0 = std::max<int>(dy0, vis.top), y1 = std::min<int>(dy0 + static_cast<int>(h), vis.bottom);
+    bool checkEach = hdc->hasExtraClip();
+    int bytes = bpp / 8;
+    for (int y = y0; y < y1; ++y) {
+        int ty = top + (y - dy0);
+        int scan = topDown ? ty : dibH - 1 - ty;
+        if (ty < 0 || ty >= dibH || scan < static_cast<int>(startScan) || scan >= static_cast<int>(startScan + lines))
+            continue;
+        const unsigned char* srcRow = base + static_cast<size_t>(scan - startScan) * stride;
+        uint32_t* dstRow = out.row(y);
+        for (int x = x0; x < x1; ++x) {
+            int tx = xSrc + (x - dx0);
+            if (tx < 0 || tx >= dibW) continue;
+            if (checkEach && !hdc->pixelVisible(x, y)) continue;
+            const unsigned char* p = srcRow + static_cast<size_t>(tx) * bytes;
+            dstRow[x] = 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
         }
     }
-    // Only pixels that exist in the DIB are copied.
-    cairo_t* cr = hdc->NewCairo();
-    cairo_set_source_surface(cr, img, xDest, yDest);
-    cairo_rectangle(cr, xDest, yDest, w, h);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(img);
     return static_cast<int>(lines);
 }
 
