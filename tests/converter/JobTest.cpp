@@ -71,6 +71,21 @@ TEST(ConverterJob, OnlyTheFirstWaveElementIsConvertedAndMarked) {
                         pf.Media("second.wav") + "\"/>\r\n");
 }
 
+TEST(ConverterJob, PathsOutsideAsciiReachTheFileSystemIntact) {
+    testsupport::Watchdog dog(60, "job");
+    ProgramFolder pf;
+    // Accented letters, a euro sign and a character outside the BMP (a
+    // surrogate pair in the UTF-16 job file), with spaces.
+    const std::string src = pf.Media("s\xC3\xBC" "d \xE2\x82\xAC.ogg");
+    const std::string dst = pf.Media("r\xC3\xA9sum\xC3\xA9 \xF0\x9F\x8E\xB5.wav");
+    ASSERT_TRUE(MakeSine(src, 1, {"-c:a", "libvorbis"}));
+    pf.WriteJob(Job(src, dst));
+    ASSERT_EQ(pf.Run(), 0);
+    EXPECT_TRUE(Exists(dst));
+    EXPECT_EQ(ReadUtf16File(pf.JobPath()), "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n" +
+                                               Job(src, dst).insert(Job(src, dst).size() - 2, " done=\"1\"") + "\r\n");
+}
+
 TEST(ConverterJob, WithoutAJobFileNothingIsCreated) {
     testsupport::Watchdog dog(60, "job");
     ProgramFolder pf;
