@@ -170,6 +170,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Past a file size limit, writes must fail with EFBIG instead of ending the
+    // process, so the recording can be finished (the limit stands in for a full disk).
+    std::signal(SIGXFSZ, SIG_IGN);
     KtCaptureEngine e;
     if (list) {
         List(e);
