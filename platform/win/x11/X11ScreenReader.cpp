@@ -1,0 +1,35 @@
+#include "x11/X11ScreenReader.h"
+
+#include <algorithm>
+
+namespace ktwin {
+
+cairo_surface_t* X11ScreenReader::Capture(const RECT& r) {
+    int w = std::max(0, static_cast<int>(r.right - r.left));
+    int h = std::max(0, static_cast<int>(r.bottom - r.top));
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (w == 0 || h == 0 || cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
+    unsigned char* dst = cairo_image_surface_get_data(out);
+    int dstStride = cairo_image_surface_get_stride(out);
+    for (int y = 0; y < h; ++y) std::fill_n(reinterpret_cast<uint32_t*>(dst + y * dstStride), w, 0xFF000000u);
+
+    int screen = DefaultScreen(m_display);
+    Window root = RootWindow(m_display, screen);
+    int sx = std::max<int>(r.left, 0), sy = std::max<int>(r.top, 0);
+    int ex = std::min<int>(r.right, DisplayWidth(m_display, screen));
+    int ey = std::min<int>(r.bottom, DisplayHeight(m_display, screen));
+    if (ex > sx && ey > sy) {
+        int cw = ex - sx, ch = ey - sy;
+        if (!m_image || m_image->width() != cw || m_image->height() != ch) {
+            m_image.reset();
+            m_image = std::make_unique<ShmImage>(m_display, DefaultVisual(m_display, screen),
+                                                 DefaultDepth(m_display, screen), cw, ch, m_useShm);
+        }
+        if (m_image->valid() && m_image->Get(root, sx, sy))
+            m_image->ToArgb(dst + (sy - r.top) * dstStride + (sx - r.left) * 4, dstStride);
+    }
+    cairo_surface_mark_dirty(out);
+    return out;
+}
+
+}  // namespace ktwin

@@ -1,0 +1,245 @@
+#pragma once
+// Shared helpers of the X11 tests: a sink that records what a backend
+// reports, a pump that waits for a condition, and a second X connection
+// (the "probe") that inspects the server and fakes input with XTest.
+// Include the layer's headers before this one (Xlib macros, see X11Includes.h).
+
+#include "backend/Backend.h"
+#include "x11/X11Includes.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
+#include <cairo.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace x11test {
+
+struct Event {
+    enum Kind { kMove, kButton, kWheel, kKey, kExpose, kFocus, kConfigure, kState, kClose, kMessage };
+    explicit Event(Kind k) : kind(k) {}
+    Kind kind;
+    ktwin::NativeId surface = 0;
+    int x = 0, y = 0;
+    ktwin::MouseButton button = ktwin::MouseButton::Left;
+    bool pressed = false;  // also FocusChanged's `in`
+    int delta = 0;
+    ktwin::Modifiers mods = 0;
+    UINT vk = 0;
+    std::wstring text;
+    RECT rect{};
+    ktwin::WindowState state = ktwin::WindowState::Normal;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
+class RecordingSink : public ktwin::BackendSink {
+public:
+    std::vector<Event> events;
+
+    void PointerMoved(ktwin::NativeId s, int x, int y, ktwin::Modifiers m) override {
+        Event e(Event::kMove);
+        e.surface = s, e.x = x, e.y = y, e.mods = m;
+        events.push_back(e);
+    }
+    void PointerButton(ktwin::NativeId s, int x, int y, ktwin::MouseButton b, bool p, ktwin::Modifiers m) override {
+        Event e(Event::kButton);
+        e.surface = s, e.x = x, e.y = y, e.button = b, e.pressed = p, e.mods = m;
+        events.push_back(e);
+    }
+    void PointerWheel(ktwin::NativeId s, int x, int y, int d, ktwin::Modifiers m) override {
+        Event e(Event::kWheel);
+        e.surface = s, e.x = x, e.y = y, e.delta = d, e.mods = m;
+        events.push_back(e);
+    }
+    void Key(ktwin::NativeId s, UINT vk, bool p, const std::wstring& t, ktwin::Modifiers m) override {
+        Event e(Event::kKey);
+        e.surface = s, e.vk = vk, e.pressed = p, e.text = t, e.mods = m;
+        events.push_back(e);
+    }
+    void Exposed(ktwin::NativeId s, const RECT& r) override {
+        Event e(Event::kExpose);
+        e.surface = s, e.rect = r;
+        events.push_back(e);
+        if (onExpose) onExpose(s, r);
+    }
+    void FocusChanged(ktwin::NativeId s, bool in) override {
+        Event e(Event::kFocus);
+        e.surface = s, e.pressed = in;
+        events.push_back(e);
+    }
+    void Configured(ktwin::NativeId s, const RECT& r) override {
+        Event e(Event::kConfigure);
+        e.surface = s, e.rect = r;
+        events.push_back(e);
+    }
+    void StateChanged(ktwin::NativeId s, ktwin::WindowState st) override {
+        Event e(Event::kState);
+        e.surface = s, e.state = st;
+        events.push_back(e);
+    }
+    void CloseRequested(ktwin::NativeId s) override {
+        Event e(Event::kClose);
+        e.surface = s;
+        events.push_back(e);
+    }
+    void MessageReceived(ktwin::NativeId s, UINT msg, WPARAM w, LPARAM l) override {
+        Event e(Event::kMessage);
+        e.surface = s, e.message = msg, e.wParam = w, e.lParam = l;
+        events.push_back(e);
+    }
+
+    // Events of one kind, in order.
+    std::vector<Event> Of(Event::Kind k) const {
+        std::vector<Event> out;
+        for (const Event& e : events)
+            if (e.kind == k) out.push_back(e);
+        return out;
+    }
+
+    std::function<void(ktwin::NativeId, const RECT&)> onExpose;
+};
+
+// Pumps `backend` until `done()` or `ms` pass; returns done().
+inline bool PumpUntil(ktwin::Backend& backend, const std::function<bool()>& done, int ms = 3000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        backend.Wait(20);
+    }
+    return true;
+}
+
+// Pumps for a while regardless (to see that something does NOT arrive).
+inline void PumpFor(ktwin::Backend& backend, int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) backend.Wait(10);
+}
+
+// A second connection to the test's X server.
+class Probe {
+public:
+    Probe() : m_display(XOpenDisplay(nullptr)) {}
+    ~Probe() {
+        if (m_display) XCloseDisplay(m_display);
+    }
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+
+    Display* d() const { return m_display; }
+    Window root() const { return DefaultRootWindow(m_display); }
+
+    void MoveTo(int x, int y) {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XSync(m_display, False);
+    }
+    void Button(unsigned button, bool press) {
+        XTestFakeButtonEvent(m_display, button, press ? True : False, CurrentTime);
+        XSync(m_display, False);
+    }
+    void Click(int x, int y, unsigned button = 1) {
+        MoveTo(x, y);
+        Button(button, true);
+        Button(button, false);
+    }
+    void Key(KeySym ks, bool press) {
+        KeyCode code = XKeysymToKeycode(m_display, ks);
+        XTestFakeKeyEvent(m_display, code, press ? True : False, CurrentTime);
+        XSync(m_display, False);
+    }
+    void Tap(KeySym ks) {
+        Key(ks, true);
+        Key(ks, false);
+    }
+
+    bool Viewable(Window w) {
+        XWindowAttributes a;
+        return XGetWindowAttributes(m_display, w, &a) && a.map_state == IsViewable;
+    }
+    // The window's rectangle on the root.
+    RECT Geometry(Window w) {
+        XWindowAttributes a{};
+        XGetWindowAttributes(m_display, w, &a);
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(m_display, w, root(), 0, 0, &x, &y, &child);
+        return RECT{x, y, x + a.width, y + a.height};
+    }
+    // Raw bytes of an 8-bit property, and its type.
+    std::string Text(Window w, const char* prop, Atom* type = nullptr) {
+        Atom actual = None;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string out;
+        if (XGetWindowProperty(m_display, w, XInternAtom(m_display, prop, False), 0, 4096, False,
+                               AnyPropertyType, &actual, &format, &n, &after, &data) == Success &&
+            data) {
+            if (format == 8) out.assign(reinterpret_cast<char*>(data), n);
+            XFree(data);
+        }
+        if (type) *type = actual;
+        return out;
+    }
+    std::vector<unsigned long> Longs(Window w, const char* prop) {
+        Atom actual = None;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> out;
+        if (XGetWindowProperty(m_display, w, XInternAtom(m_display, prop, False), 0, 4096, False,
+                               AnyPropertyType, &actual, &format, &n, &after, &data) == Success &&
+            data) {
+            if (format == 32)
+                for (unsigned long i = 0; i < n; ++i)
+                    out.push_back(reinterpret_cast<unsigned long*>(data)[i] & 0xFFFFFFFFul);
+            XFree(data);
+        }
+        return out;
+    }
+    Atom A(const char* name) { return XInternAtom(m_display, name, False); }
+    // The root's pixel at (x, y) as 0xRRGGBB.
+    uint32_t Pixel(int x, int y) {
+        XImage* img = XGetImage(m_display, root(), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!img) return 0xDEADBEEF;
+        uint32_t p = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(img);
+        return p;
+    }
+
+private:
+    Display* m_display;
+};
+
+// An ARGB32 picture filled with an opaque colour (0xRRGGBB).
+inline cairo_surface_t* SolidPicture(int w, int h, uint32_t rgb) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
+inline void FillRect(cairo_surface_t* s, int x, int y, int w, int h, uint32_t rgb) {
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+}
+
+inline uint32_t PixelOf(cairo_surface_t* s, int x, int y) {
+    cairo_surface_flush(s);
+    const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    return reinterpret_cast<const uint32_t*>(row)[x];
+}
+
+}  // namespace x11test
