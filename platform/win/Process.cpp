@@ -271,8 +271,8 @@ HMODULE LoadLibraryW(LPCWSTR name) {
 FARPROC GetProcAddress(HMODULE mod, const char* name) {
     if (mod != kUser32 || !name) return nullptr;
     if (std::strcmp(name, "SetLayeredWindowAttributes") == 0)
-        return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&SetLayeredWindowAttributes));
-    if (std::strcmp(name, "UpdateLayeredWindow") == 0) return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&UpdateLayeredWindow));
+        return reinterpret_cast<FARPROC>(&SetLayeredWindowAttributes);
+    if (std::strcmp(name, "UpdateLayeredWindow") == 0) return reinterpret_cast<FARPROC>(&UpdateLayeredWindow);
     return nullptr;
 }
 

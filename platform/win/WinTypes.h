@@ -53,8 +53,9 @@ using HINSTANCE = void*;
 using HHOOK = void*;
 using HACCEL = void*;
 using HMODULE = void*;
-// Procedure address from GetProcAddress; callers cast it to the real type.
-using FARPROC = intptr_t (*)();
+// Procedure address from GetProcAddress; callers cast it to the real type
+// (a void() pointer, so that the cast draws no function-type warning).
+using FARPROC = void (*)();
 
 struct POINT {
     LONG x = 0;

@@ -255,6 +255,9 @@ void Painter::EndPaint(HWND, const PAINTSTRUCT* ps) {
 }
 
 void Painter::ResizePicture(HWND top) {
+    // An empty window keeps its last picture: it is invisible anyway, and
+    // shows the same pixels when it gets its size back.
+    if (top->picture && (top->width() <= 0 || top->height() <= 0)) return;
     int w = std::max(1, top->width()), h = std::max(1, top->height());
     if (top->picture && cairo_image_surface_get_width(top->picture) == w &&
         cairo_image_surface_get_height(top->picture) == h)

@@ -328,13 +328,19 @@ void WindowCore::ForgetWindow(HWND h) {
 void WindowCore::AfterHide(HWND h) {
     HWND cap = m_input.capture();
     if (cap && (cap == h || IsAncestor(h, cap))) m_input.ReleaseCapture();
-    if (m_focus && (m_focus == h || IsAncestor(h, m_focus))) {
-        if (h->destroying)
-            m_focus = nullptr;  // a dying window is not told
-        else
-            SetFocus(nullptr);
-    }
     if (m_active == h) ActivateNext(h);
+    if (m_focus && (m_focus == h || IsAncestor(h, m_focus))) {
+        if (!h->destroying) {
+            SetFocus(nullptr);
+        } else {
+            // The focus simply goes away, without disturbing a focus change
+            // in progress (a window that destroys itself on WM_KILLFOCUS is
+            // not told twice).
+            HWND f = m_focus;
+            m_focus = nullptr;
+            if (f != m_focusLeaving && IsLocal(f)) Send(f, WM_KILLFOCUS, 0, 0);
+        }
+    }
 }
 
 void WindowCore::ActivateNext(HWND leaving) {
@@ -711,7 +717,10 @@ HWND WindowCore::SetFocus(HWND h) {
     }
     uint64_t seq = ++m_focusSeq;
     if (old && IsLocal(old)) {
+        HWND leaving = m_focusLeaving;
+        m_focusLeaving = old;
         Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(h), 0);
+        m_focusLeaving = leaving;
         if (seq != m_focusSeq) return old;  // a handler moved the focus itself
     }
     if (h && !IsLocal(h)) h = nullptr;

@@ -147,6 +147,7 @@ private:
     HWND m_focus = nullptr;
     HWND m_active = nullptr;
     uint64_t m_focusSeq = 0;
+    HWND m_focusLeaving = nullptr;  // the window inside WM_KILLFOCUS
     bool m_inConfigure = false;  // applying a move made by the window system
 };
 
