@@ -320,4 +320,9 @@ TEST(Gdi, FillRectClipped) {
     FillRect(m.dc, &all, b);
     EXPECT_EQ(m.px(0, 0), 0xFF0A141Eu);
     DeleteObject(b);
+    // A class background given as a system colour index + 1.
+    RECT corner{0, 0, 2, 2};
+    FillRect(m.dc, &corner, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1)));
+    EXPECT_EQ(m.px(1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(m.px(2, 2), 0xFF0A141Eu);
 }

@@ -36,6 +36,10 @@ HBRUSH CreateSolidBrush(COLORREF color);
 HPEN CreatePen(int style, int width, COLORREF color);
 HFONT CreateFontIndirectW(const LOGFONTW* lf);
 HGDIOBJ GetStockObject(int which);
+// The standard desktop colours (COLOR_*); 0 for unknown indices.
+COLORREF GetSysColor(int index);
+// A stock brush of a system colour (never to be deleted).
+HBRUSH GetSysColorBrush(int index);
 // Selects a bitmap (memory DCs only), pen, brush or font and returns the
 // previous one of that kind; a region is selected as the clip
 // (SelectClipRgn) and its complexity returned.
@@ -69,6 +73,7 @@ int GetClipBox(HDC hdc, RECT* rect);
 // Lines use the selected pen and mix mode; the end point is not drawn.
 BOOL LineTo(HDC hdc, int x, int y);
 BOOL Polyline(HDC hdc, const POINT* pts, int count);
+// `brush` may also be a system colour index + 1, as window classes use.
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 // GRADIENT_FILL_RECT_H / _V: each GRADIENT_RECT names its two corner
 // vertices; the colour runs from the first corner's row (column) to just

@@ -30,6 +30,9 @@ bool EqualsNoCase(LPCWSTR a, const wchar_t* b) {
     return *a == 0 && *b == 0;
 }
 
+// Small integers stand for system colour brushes; they are no objects.
+bool IsObjectHandle(HGDIOBJ obj) { return reinterpret_cast<uintptr_t>(obj) >= 0x10000; }
+
 // Swaps a DC slot to a new object, keeping the selection counts.
 template <class T>
 GdiObject* Swap(T*& slot, T* obj, GdiObject* stockDefault) {
@@ -135,8 +138,27 @@ HGDIOBJ GetStockObject(int which) {
     }
 }
 
+COLORREF GetSysColor(int index) {
+    static const COLORREF colors[] = {
+        RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
+        RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
+        RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(0, 120, 215),   RGB(255, 255, 255),
+        RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
+        RGB(255, 255, 255),
+    };
+    if (index < 0 || index >= static_cast<int>(sizeof colors / sizeof colors[0])) return 0;
+    return colors[index];
+}
+
+HBRUSH GetSysColorBrush(int index) {
+    static GdiBrush* brushes[COLOR_BTNHIGHLIGHT + 1] = {};
+    if (index < 0 || index > COLOR_BTNHIGHLIGHT) return nullptr;
+    if (!brushes[index]) brushes[index] = MakeStock(new GdiBrush(GetSysColor(index)));
+    return brushes[index];
+}
+
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
-    if (!hdc || !obj) return nullptr;
+    if (!hdc || !IsObjectHandle(obj)) return nullptr;
     if (auto* bmp = dynamic_cast<GdiBitmap*>(obj)) {
         if (!hdc->isMemory()) return nullptr;
         GdiObject* old = Swap(hdc->state.bitmap, bmp, StockBitmap());
@@ -154,7 +176,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
 }
 
 BOOL DeleteObject(HGDIOBJ obj) {
-    if (!obj) return FALSE;
+    if (!IsObjectHandle(obj)) return FALSE;
     if (obj->stock) return TRUE;
     if (obj->selectCount > 0) {
         obj->deletePending = true;
@@ -165,7 +187,7 @@ BOOL DeleteObject(HGDIOBJ obj) {
 }
 
 int GetObjectW(HGDIOBJ obj, int size, void* out) {
-    if (!obj) return 0;
+    if (!IsObjectHandle(obj)) return 0;
     if (auto* bmp = dynamic_cast<GdiBitmap*>(obj)) {
         if (!out) return sizeof(BITMAP);
         if (size < static_cast<int>(sizeof(BITMAP))) return 0;

@@ -168,6 +168,8 @@ BOOL Polyline(HDC hdc, const POINT* pts, int count) {
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     if (!hdc || !rect || !brush) return 0;
+    auto value = reinterpret_cast<uintptr_t>(brush);
+    if (value < 0x10000) brush = GetSysColorBrush(static_cast<int>(value) - 1);
     auto* b = dynamic_cast<GdiBrush*>(brush);
     if (!b) return 0;
     if (b->isNull() || rect->right <= rect->left || rect->bottom <= rect->top) return 1;
