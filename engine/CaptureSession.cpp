@@ -1,5 +1,7 @@
 #include "CaptureSession.h"
 
+#include "ColorConvert.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -189,7 +191,7 @@ KtCaptureStats CaptureSession::Stats() const {
     s.capturing = !m_finished;
     s.framesCaptured = m_captured;
     s.framesEncoded = m_encoded;
-    s.framesDropped = m_dropped;
+    s.framesDropped = m_dropped + (m_plan.video ? m_plan.video->Skipped() : 0);
     s.audioSamplesWritten = m_audio ? m_audio->SamplesWritten() : 0;
     s.error = Error();
     return s;
@@ -268,6 +270,10 @@ FramePtr CaptureSession::ConvertFrame(uint8_t* data, int stride, int width, int 
         // The canvas is then converted at 1:1.
         if (!m_canvasConverter.Scale(src, srcStride, width, height, AV_PIX_FMT_BGR0, frame->data, frame->linesize, m_outW, m_outH, m_workFormat))
             return nullptr;
+        return frame;
+    }
+    if (width == m_outW && height == m_outH && (m_workFormat == AV_PIX_FMT_YUV420P || m_workFormat == AV_PIX_FMT_YUVJ420P)) {
+        ColorConvert::Bgr0ToYuv420(data, stride, width, height, frame->data, frame->linesize, m_workFormat == AV_PIX_FMT_YUVJ420P);
         return frame;
     }
     if (!m_converter.Scale(src, srcStride, width, height, AV_PIX_FMT_BGR0, frame->data, frame->linesize, m_outW, m_outH, m_workFormat))

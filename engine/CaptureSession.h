@@ -120,7 +120,7 @@ private:
     int64_t m_lastPts = -1;
     int m_seenResumes = 0;
 
-    BoundedQueue<VideoItem> m_videoQueue{8};
+    BoundedQueue<VideoItem> m_videoQueue{12};  // ~0.4 s at 30 fps absorbs encoder stalls
     std::thread m_videoThread;
     std::thread m_controlThread;
 

@@ -204,9 +204,7 @@ void ScreenSource::Run() {
             if (!m_onFrame(reinterpret_cast<uint8_t*>(m_image->data), m_image->bytes_per_line, m_width, m_height, next))
                 break;
         }
-        next += period;
-        int64_t now = RecordClock::Now();
-        if (now > next + period) next += ((now - next) / period) * period;  // skip what we cannot catch up with
+        next = NextTick(next, period, RecordClock::Now());
     }
 }
 

@@ -89,9 +89,7 @@ void TestPatternCamera::Run() {
         if (m_stop) break;
         Draw(frame++);
         if (!m_onFrame(m_buffer.data(), m_width * 4, m_width, m_height, next)) break;
-        next += period;
-        int64_t now = RecordClock::Now();
-        if (now > next + period) next += ((now - next) / period) * period;
+        next = NextTick(next, period, RecordClock::Now());
     }
 }
 

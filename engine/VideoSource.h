@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +27,26 @@ public:
     virtual void Start(FrameHandler onFrame, ErrorHandler onError) = 0;
     // Stops the thread and waits for it; safe to call more than once.
     virtual void Stop() = 0;
+
+    // Frame times the source let pass because it could not keep up.
+    int64_t Skipped() const { return m_skipped; }
+
+protected:
+    // Paces a fixed-rate source: returns the next frame time after `next`.
+    // A source that fell behind (a busy machine) catches up on up to eight
+    // frames, grabbing at once; beyond that it skips ahead and counts what it
+    // skipped.
+    int64_t NextTick(int64_t next, int64_t period, int64_t now) {
+        next += period;
+        if (now > next + 8 * period) {
+            const int64_t behind = (now - next) / period;
+            next += behind * period;
+            m_skipped += behind;
+        }
+        return next;
+    }
+
+    std::atomic<int64_t> m_skipped{0};
 };
 
 // Sleeps until the absolute CLOCK_MONOTONIC instant `t` (ns).
