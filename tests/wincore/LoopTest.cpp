@@ -92,6 +92,7 @@ TEST_F(WinCoreTest, NestedModalLoopsEndInsideOut) {
     std::vector<std::string> order;
     bool ownerDisabledInside = false;
     bool outerDisabledInside = false;
+    HWND activeAfterHide = nullptr;
     // The outer loop's timer starts the inner loop; inside it, the outer
     // loop's end is asked for first, then the inner's, from posted messages.
     On(outer, [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
@@ -114,6 +115,9 @@ TEST_F(WinCoreTest, NestedModalLoopsEndInsideOut) {
             KillTimer(h, 7);
             order.push_back("inner ending");
             EndModalLoop(h, IDCANCEL);
+            // Ending gives the owner back at once, so hiding hands it the activation.
+            ShowWindow(h, SW_HIDE);
+            activeAfterHide = GetActiveWindow();
         }
         return std::nullopt;
     });
@@ -125,6 +129,7 @@ TEST_F(WinCoreTest, NestedModalLoopsEndInsideOut) {
     EXPECT_TRUE(outerDisabledInside);
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_TRUE(IsWindowEnabled(outer));
+    EXPECT_EQ(activeAfterHide, outer);
 }
 
 TEST_F(WinCoreTest, QuitEndsModalLoopsAndReachesTheOuterLoop) {

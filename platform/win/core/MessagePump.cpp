@@ -172,12 +172,11 @@ int MessagePump::RunModal(HWND hwnd, const std::function<bool(MSG&)>& preTransla
     WindowCore& core = WindowCore::Get();
     if (!core.IsLocal(hwnd)) return -1;
     HWND owner = hwnd->isChild() ? nullptr : hwnd->owner;
-    bool reenable = false;
+    ModalFrame frame{hwnd};
     if (owner && core.IsLocal(owner) && !(owner->style & WS_DISABLED)) {
         core.Enable(owner, false);
-        reenable = true;
+        frame.owner = owner;
     }
-    ModalFrame frame{hwnd};
     m_modal.push_back(&frame);
     MSG msg;
     while (!frame.done && core.IsLocal(hwnd)) {
@@ -193,10 +192,10 @@ int MessagePump::RunModal(HWND hwnd, const std::function<bool(MSG&)>& preTransla
     // Loops started inside this one have ended by now (they run on this stack).
     m_modal.erase(std::remove(m_modal.begin(), m_modal.end(), &frame), m_modal.end());
     bool wasActive = core.IsLocal(hwnd) && core.active() == hwnd;
-    if (reenable && core.IsLocal(owner)) {
-        core.Enable(owner, true);
-        if ((wasActive || !core.active()) && (owner->style & WS_VISIBLE)) core.Activate(owner, WA_ACTIVE, true);
-    }
+    if (frame.owner && core.IsLocal(frame.owner)) core.Enable(frame.owner, true);
+    if (owner && core.IsLocal(owner) && (wasActive || !core.active()) && (owner->style & WS_VISIBLE) &&
+        core.CanActivate(owner))
+        core.Activate(owner, WA_ACTIVE, true);
     return frame.result;
 }
 
@@ -205,6 +204,12 @@ void MessagePump::EndModal(HWND hwnd, int result) {
         if ((*it)->hwnd == hwnd && !(*it)->done) {
             (*it)->done = true;
             (*it)->result = result;
+            // The owner comes back now, so hiding the window next hands
+            // the activation straight to it.
+            WindowCore& core = WindowCore::Get();
+            HWND owner = (*it)->owner;
+            (*it)->owner = nullptr;
+            if (owner && core.IsLocal(owner)) core.Enable(owner, true);
             WindowCore::Get().Post(nullptr, WM_NULL, 0, 0);  // wake the loop
             return;
         }

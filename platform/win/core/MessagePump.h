@@ -37,6 +37,7 @@ public:
 private:
     struct ModalFrame {
         HWND hwnd;
+        HWND owner = nullptr;   // disabled by this loop, enabled again at its end
         bool done = false;
         int result = -1;
     };

@@ -283,7 +283,12 @@ void Painter::DropPicture(HWND top) {
 void Painter::Present(HWND top, const RECT* r) {
     if (!m_core.IsLocal(top) || top->isChild() || !top->native || !top->picture) return;
     if (!(top->style & WS_VISIBLE) || top->iconic) return;
-    RECT all = Rect(0, 0, cairo_image_surface_get_width(top->picture), cairo_image_surface_get_height(top->picture));
+    // An empty window keeps its old, larger picture; nothing of it shows.
+    if (top->width() <= 0 || top->height() <= 0) return;
+    if (cairo_image_surface_get_width(top->picture) != top->width() ||
+        cairo_image_surface_get_height(top->picture) != top->height())
+        ResizePicture(top);
+    RECT all = Rect(0, 0, top->width(), top->height());
     RECT area = all;
     if (r && !Intersect(*r, all, &area)) return;
     cairo_surface_flush(top->picture);
