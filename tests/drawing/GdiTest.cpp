@@ -66,6 +66,15 @@ TEST(Gdi, NotXorBandUndoesItself) {
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x) ASSERT_EQ(m.px(x, y), before[y * 60 + x]) << x << "," << y;
 
+    // Bands dragged flat or not at all, and one running backwards.
+    for (RECT b : {RECT{10, 8, 50, 8}, RECT{12, 4, 12, 30}, RECT{20, 20, 20, 20}, RECT{50, 30, 10, 5}}) {
+        POINT p[5] = {{b.left, b.top}, {b.right, b.top}, {b.right, b.bottom}, {b.left, b.bottom}, {b.left, b.top}};
+        Polyline(m.dc, p, 5);
+        Polyline(m.dc, p, 5);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) ASSERT_EQ(m.px(x, y), before[y * 60 + x]) << x << "," << y;
+    }
+
     // The magnifier cross-hair: MoveTo/LineTo with the same mix mode.
     MoveToEx(m.dc, 0, 20, nullptr);
     LineTo(m.dc, 40, 20);

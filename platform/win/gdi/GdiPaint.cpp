@@ -70,8 +70,10 @@ void WideLinePixels(const DeviceContext& dc, const std::vector<POINT>& pts, int 
     cairo_surface_destroy(mask);
 }
 
-// Draws the polyline `pts` (logical) with the DC's pen and mix mode. Each
-// pixel is mixed once, even where segments meet, so XOR drawing undoes
+// Draws the polyline `pts` (logical) with the DC's pen and mix mode. Thin
+// pens draw segment by segment, each without its end point, so a corner is
+// mixed once and a pixel where segments overlap once per segment; wide pens
+// mix the area of the whole stroke once. Either way XOR drawing undoes
 // itself when repeated.
 void StrokePolyline(HDC hdc, const POINT* pts, int count) {
     const GdiPen* pen = PenOf(hdc);
@@ -87,9 +89,6 @@ void StrokePolyline(HDC hdc, const POINT* pts, int count) {
     } else {
         WideLinePixels(*hdc, dev, pen->width(), pixels);
     }
-    std::sort(pixels.begin(), pixels.end(),
-              [](const POINT& a, const POINT& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
 
     gdipx::PixelWriter px(hdc->surface());
     if (!px.valid()) return;
