@@ -9,5 +9,6 @@
 #include "Region.h"
 #include "Screen.h"
 #include "Window.h"
+#include "menu/Menu.h"
 // gdi: the gdi layer's umbrella header goes on the next line.
 #include "gdi/Gdi.h"
