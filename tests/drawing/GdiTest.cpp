@@ -1,6 +1,7 @@
 // Classic GDI: mix modes, block copies, DIB copies, lines, gradients, text
 // and clipping, on memory DCs and window-like DCs.
 #include "DrawingTestUtil.h"
+#include "Region.h"
 
 #include <cwchar>
 #include <memory>
@@ -313,7 +314,8 @@ TEST(Gdi, DrawTextCentred) {
     DeleteObject(white);
 }
 
-// FillRect obeys IntersectClipRect until the clip is removed.
+// FillRect obeys IntersectClipRect and SelectClipRgn until the clip is
+// removed.
 TEST(Gdi, FillRectClipped) {
     MemDc m(20, 20);
     HBRUSH b = CreateSolidBrush(RGB(10, 20, 30));
@@ -328,10 +330,26 @@ TEST(Gdi, FillRectClipped) {
     SelectClipRgn(m.dc, nullptr);
     FillRect(m.dc, &all, b);
     EXPECT_EQ(m.px(0, 0), 0xFF0A141Eu);
-    DeleteObject(b);
+    // A region of two rectangles as the clip; the region stays the caller's.
+    HRGN rgn = CreateRectRgn(0, 0, 3, 3);
+    HRGN second = CreateRectRgn(10, 10, 12, 12);
+    CombineRgn(rgn, rgn, second, RGN_OR);
+    EXPECT_EQ(SelectClipRgn(m.dc, rgn), COMPLEXREGION);
+    HBRUSH w = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(m.dc, &all, w);
+    EXPECT_EQ(m.px(2, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(m.px(11, 11), 0xFFFFFFFFu);
+    EXPECT_EQ(m.px(5, 5), 0xFF0A141Eu);
+    EXPECT_EQ(m.px(12, 12), 0xFF0A141Eu);
+    SelectClipRgn(m.dc, nullptr);
+    EXPECT_TRUE(DeleteObject(rgn));
+    EXPECT_TRUE(DeleteObject(second));
+    FillRect(m.dc, &all, b);
+    DeleteObject(w);
     // A class background given as a system colour index + 1.
     RECT corner{0, 0, 2, 2};
     FillRect(m.dc, &corner, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1)));
     EXPECT_EQ(m.px(1, 1), 0xFFFFFFFFu);
     EXPECT_EQ(m.px(2, 2), 0xFF0A141Eu);
+    DeleteObject(b);
 }
