@@ -876,19 +876,16 @@ SIZE X11Backend::ScreenSize() {
     if (!m_hasRandr) return size;
     RROutput primary = XRRGetOutputPrimary(d, m_root);
     if (primary == None) return size;
-    XRRScreenResources* res = XRRGetScreenResourcesCurrent(d, m_root);
+    std::unique_ptr<XRRScreenResources, decltype(&XRRFreeScreenResources)> res(
+        XRRGetScreenResourcesCurrent(d, m_root), &XRRFreeScreenResources);
     if (!res) return size;
-    if (XRROutputInfo* out = XRRGetOutputInfo(d, res, primary)) {
-        if (out->crtc != None) {
-            if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(d, res, out->crtc)) {
-                if (crtc->width > 0 && crtc->height > 0)
-                    size = SIZE{static_cast<LONG>(crtc->width), static_cast<LONG>(crtc->height)};
-                XRRFreeCrtcInfo(crtc);
-            }
-        }
-        XRRFreeOutputInfo(out);
-    }
-    XRRFreeScreenResources(res);
+    std::unique_ptr<XRROutputInfo, decltype(&XRRFreeOutputInfo)> out(XRRGetOutputInfo(d, res.get(), primary),
+                                                                      &XRRFreeOutputInfo);
+    if (!out || out->crtc == None) return size;
+    std::unique_ptr<XRRCrtcInfo, decltype(&XRRFreeCrtcInfo)> crtc(XRRGetCrtcInfo(d, res.get(), out->crtc),
+                                                                  &XRRFreeCrtcInfo);
+    if (crtc && crtc->width > 0 && crtc->height > 0)
+        size = SIZE{static_cast<LONG>(crtc->width), static_cast<LONG>(crtc->height)};
     return size;
 }
 
