@@ -77,6 +77,13 @@ TEST_F(WinCoreTest, MovedChildIsErasedAgainAndHidingItRepaintsTheParent) {
     ShowWindow(mag, SW_HIDE);
     Pump();
     EXPECT_EQ(Take({WM_PAINT}), (V{"p:WM_PAINT"}));
+    // A top-level moved with repaint is erased too; without repaint it is not.
+    MoveWindow(p, 10, 10, 400, 300, TRUE);
+    Pump();
+    EXPECT_EQ(Take({WM_ERASEBKGND}), (V{"p:WM_ERASEBKGND"}));
+    MoveWindow(p, 20, 20, 400, 300, FALSE);
+    Pump();
+    EXPECT_EQ(Take({WM_ERASEBKGND}), V{});
 }
 
 TEST_F(WinCoreTest, WindowDcDrawingReachesTheScreenAtReleaseWithoutTheLoop) {

@@ -128,7 +128,7 @@ void WindowCore::MoveLoop(HWND h) {
         }
         if (msg.hwnd == h && msg.message == WM_MOUSEMOVE) {
             SetPos(h, nullptr, startRect.left + msg.pt.x - start.x, startRect.top + msg.pt.y - start.y, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
             continue;
         }
         if (msg.hwnd == h && (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONDOWN)) break;

@@ -620,12 +620,10 @@ bool WindowCore::SetPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT f
         if (h->native && !m_inConfigure) backend().SetGeometry(h->native, nr);
     }
     if ((moved || sized) && !(flags & SWP_NOREDRAW) && (h->style & WS_VISIBLE)) {
-        if (!top) {
-            m_painter.Invalidate(h->parent, &old, true);
-            m_painter.Invalidate(h, nullptr, true, true);
-        } else if (sized) {
-            m_painter.Invalidate(h, nullptr, true, true);
-        }
+        // Windows that draw their background in WM_ERASEBKGND get it again
+        // at the new place.
+        if (!top) m_painter.Invalidate(h->parent, &old, true);
+        m_painter.Invalidate(h, nullptr, true, true);
     }
     if (top && sized && h->native && (h->style & WS_VISIBLE)) m_painter.Present(h, nullptr);
 
@@ -845,8 +843,9 @@ void WindowCore::Configured(NativeId surface, const RECT& screen) {
     HWND h = FromNative(surface);
     if (!h || h->rect == screen) return;
     m_inConfigure = true;
+    bool sized = screen.right - screen.left != h->width() || screen.bottom - screen.top != h->height();
     SetPos(h, nullptr, screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top,
-           SWP_NOZORDER | SWP_NOACTIVATE);
+           SWP_NOZORDER | SWP_NOACTIVATE | (sized ? 0u : static_cast<UINT>(SWP_NOREDRAW)));
     m_inConfigure = false;
 }
 
