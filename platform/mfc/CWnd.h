@@ -222,6 +222,17 @@ public:
     afx_msg void OnWindowPosChanged(WINDOWPOS*) { Default(); }
     afx_msg void OnEnable(BOOL) { Default(); }
     afx_msg HBRUSH OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+    // Owner-drawn items (DRAWITEMSTRUCT / MEASUREITEMSTRUCT of the menu
+    // layer); a class using ON_WM_DRAWITEM / ON_WM_MEASUREITEM declares its
+    // own handler and may pass other items on to these.
+    template <class ITEM>
+    void OnDrawItem(int, ITEM*) {
+        Default();
+    }
+    template <class ITEM>
+    void OnMeasureItem(int, ITEM*) {
+        Default();
+    }
 
 protected:
     // The previous window procedure of a subclassed window, or the class's

@@ -208,3 +208,42 @@ TEST_F(MfcTest, CreationThatFailsLeavesTheObjectUnbound) {
 }
 
 }  // namespace
+
+namespace {
+
+// Owner-draw records as the menu layer defines them; the map takes the
+// record type from the handler.
+struct TestItem {
+    int value;
+};
+
+class COwnerDraw : public CWnd {
+public:
+    afx_msg void OnDrawItem(int id, TestItem* item) {
+        if (id == 7) {
+            Note("draw " + std::to_string(item->value));
+            return;
+        }
+        CWnd::OnDrawItem(id, item);  // others: default processing
+    }
+    afx_msg void OnMeasureItem(int, TestItem* item) { item->value = 25; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(COwnerDraw, CWnd)
+    ON_WM_DRAWITEM()
+    ON_WM_MEASUREITEM()
+END_MESSAGE_MAP()
+
+TEST_F(MfcTest, OwnerDrawHandlersGetTheirRecords) {
+    COwnerDraw w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    TestItem item{3};
+    w.SendMessage(WM_DRAWITEM, 7, reinterpret_cast<LPARAM>(&item));
+    w.SendMessage(WM_DRAWITEM, 8, reinterpret_cast<LPARAM>(&item));
+    w.SendMessage(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(25, item.value);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"draw 3"}));
+    w.DestroyWindow();
+}
+
+}  // namespace
