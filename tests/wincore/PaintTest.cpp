@@ -3,6 +3,7 @@
 #include "WinCoreFixture.h"
 
 #include "gdi/DeviceContext.h"
+#include "gdi/Gdi.h"
 
 using namespace wintest;
 using V = std::vector<std::string>;
@@ -188,4 +189,19 @@ TEST_F(WinCoreTest, LayeredWindowsBlendAndFadeWithoutTheLoop) {
     Pump();
     EXPECT_EQ(Take({WM_PAINT}), V{});
     EXPECT_EQ(Px(275, 50), kGreen);
+}
+
+TEST_F(WinCoreTest, ClassBackgroundBrushIsPaintedOnErase) {
+    WNDCLASSW wc;
+    wc.lpszClassName = L"Painted";
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 255));
+    RegisterClassW(&wc);
+    HWND w = CreateWindowExW(0, L"Painted", L"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr, nullptr,
+                             nullptr);
+    Pump();
+    EXPECT_EQ(Px(20, 20), kBlue);
+    DestroyWindow(w);
+    UnregisterClassW(L"Painted", nullptr);
+    DeleteObject(wc.hbrBackground);
 }
