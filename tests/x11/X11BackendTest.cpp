@@ -304,6 +304,28 @@ TEST_F(X11BackendTest, ScreenCopyReturnsWhatWasDrawnAndBlackOutside) {
     cairo_surface_destroy(shot);
 }
 
+TEST_F(X11BackendTest, WithoutSharedMemoryPresentAndScreenCopiesStillWork) {
+    X11Backend plain(XDisplayPtr(XOpenDisplay(nullptr)), false);
+    RecordingSink quiet;
+    plain.SetSink(&quiet);
+    SurfaceParams p;
+    p.rect = {1000, 600, 1300, 800};
+    p.title = L"no shm";
+    NativeId id = plain.CreateSurface(p);
+    plain.Show(id, false);
+    ASSERT_TRUE(PumpUntil(plain, [&] { return probe->Viewable(plain.XWindowOf(id)); }));
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> pic(SolidPicture(300, 200, 0x345678),
+                                                                     &cairo_surface_destroy);
+    FillRect(pic.get(), 100, 50, 10, 10, 0xABCDEF);
+    plain.Present(id, pic.get(), {0, 0, 300, 200});
+    EXPECT_EQ(probe->Pixel(1001, 601), 0x345678u);
+    EXPECT_EQ(probe->Pixel(1105, 655), 0xABCDEFu);
+    cairo_surface_t* shot = plain.CaptureScreen({1095, 645, 1115, 665});
+    EXPECT_EQ(PixelOf(shot, 0, 0), 0xFF345678u);
+    EXPECT_EQ(PixelOf(shot, 10, 10), 0xFFABCDEFu);
+    cairo_surface_destroy(shot);
+}
+
 TEST_F(X11BackendTest, KeysGiveVirtualKeysAndTypedText) {
     NativeId id = ShownSurface({300, 300, 500, 400}, 0x444444);
     b().Activate(id);

@@ -167,7 +167,7 @@ void ShmImage::Put(Drawable drawable, GC gc, int x, int y, int dx, int dy, int w
     } else {
         XPutImage(m_display, drawable, gc, m_image, x, y, dx, dy, static_cast<unsigned>(w),
                   static_cast<unsigned>(h));
-        XFlush(m_display);
+        XSync(m_display, False);  // on the screen when this returns, as above
     }
 }
 

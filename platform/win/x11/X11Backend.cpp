@@ -72,7 +72,7 @@ namespace {
 const bool registered = RegisterBackendFactory("x11", [] { return CreateX11Backend(); });
 }  // namespace
 
-X11Backend::X11Backend(XDisplayPtr display)
+X11Backend::X11Backend(XDisplayPtr display, bool allowShm)
     : m_display(std::move(display)),
       m_screen(DefaultScreen(m_display.get())),
       m_root(RootWindow(m_display.get(), m_screen)),
@@ -80,11 +80,11 @@ X11Backend::X11Backend(XDisplayPtr display)
       m_props(m_display.get(), m_atoms),
       m_foreign(m_display.get(), m_atoms, m_props),
       m_cursors(m_display.get()),
-      m_screenReader(m_display.get(), ShmImage::Available(m_display.get())) {
+      m_screenReader(m_display.get(), allowShm && ShmImage::Available(m_display.get())) {
     (void)registered;
     Display* d = m_display.get();
     X11ErrorTrap::InstallHandler();
-    m_useShm = ShmImage::Available(d);
+    m_useShm = allowShm && ShmImage::Available(d);
     int ev = 0, err = 0, major = 0, minor = 0;
     // Input shapes came with SHAPE 1.1.
     m_hasShape = XShapeQueryExtension(d, &ev, &err) && XShapeQueryVersion(d, &major, &minor) &&

@@ -25,7 +25,9 @@ namespace ktwin {
 class X11Backend : public Backend {
 public:
     // Takes over an open display. Use CreateX11Backend() to open $DISPLAY.
-    explicit X11Backend(XDisplayPtr display);
+    // `allowShm` false keeps pictures and screen copies off MIT-SHM (plain
+    // XPutImage/XGetImage), as on a remote display.
+    explicit X11Backend(XDisplayPtr display, bool allowShm = true);
     ~X11Backend() override;
     X11Backend(const X11Backend&) = delete;
     X11Backend& operator=(const X11Backend&) = delete;
