@@ -2,7 +2,9 @@
 // An editing timeline: its groups, each an output stream of the render
 // engine (RenderEngine).
 
-#include "TimelineNodes.h"
+#include "TimelineGroup.h"
+#include "TimelineSource.h"
+#include "TimelineTrack.h"
 
 #include <memory>
 #include <vector>

@@ -53,10 +53,3 @@ HRESULT FileSourceFilter::OnRun() {
         if (pin->IsConnected()) pin->DeliverEndOfStream();
     return S_OK;
 }
-
-NullRenderer::NullRenderer() { AddPin(L"In", PINDIR_INPUT); }
-
-HRESULT NullRenderer::EndOfStream(BasePin*) {
-    NotifyEvent(EC_COMPLETE, S_OK, 0);
-    return S_OK;
-}

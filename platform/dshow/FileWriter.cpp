@@ -4,14 +4,13 @@
 #include "MediaSample.h"
 #include "WideString.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr size_t kBufferSize = 1 << 20;
 
 HRESULT FromErrno(int err) {
     switch (err) {
@@ -31,9 +30,7 @@ HRESULT FromErrno(int err) {
 
 FileWriter::FileWriter() { AddPin(L"in", PINDIR_INPUT); }
 
-FileWriter::~FileWriter() {
-    if (m_fd >= 0) ::close(m_fd);
-}
+FileWriter::~FileWriter() { OnStop(); }
 
 HRESULT FileWriter::SetFileName(const wchar_t* fileName, const AM_MEDIA_TYPE*) {
     if (!fileName) return E_POINTER;
@@ -83,22 +80,52 @@ HRESULT FileWriter::OnPause() {
         return hr;
     }
     m_fd = fd;
-    m_buffer.clear();
-    m_buffer.reserve(kBufferSize);
-    m_bufferStart = 0;
-    m_failed = false;
+    m_current.clear();
+    m_current.reserve(kBlockSize);
+    m_currentStart = 0;
+    m_pending.clear();
+    m_writing = false;
+    m_quit = false;
+    m_ioResult = S_OK;
+    m_notified = false;
+    m_io = std::thread([this] { IoLoop(); });
     return S_OK;
 }
 
 void FileWriter::OnStop() {
     // A stream that did not end: keep what was written, report nothing.
-    if (m_fd >= 0) {
-        Flush();
-        ::close(m_fd);
-        m_fd = -1;
+    if (m_fd >= 0) Finish();
+    m_current = std::vector<uint8_t>();
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_spare.clear();
+}
+
+void FileWriter::IoLoop() {
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_quit || !m_pending.empty(); });
+        if (m_pending.empty()) return;  // quitting, nothing left
+        Block block = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_writing = true;
+        const bool skip = FAILED(m_ioResult);  // after a failure nothing more is written
+        lock.unlock();
+        HRESULT hr = skip ? S_OK : WriteAt(block.offset, block.data.data(), block.data.size());
+        block.data.clear();
+        lock.lock();
+        m_writing = false;
+        if (m_spare.size() < kMaxPending) m_spare.push_back(std::move(block.data));
+        if (FAILED(hr) && SUCCEEDED(m_ioResult)) {
+            m_ioResult = hr;
+            if (!m_notified) {
+                m_notified = true;
+                lock.unlock();
+                NotifyEvent(EC_ERRORABORT, hr, 0);  // wake the application at once
+                lock.lock();
+            }
+        }
+        m_changed.notify_all();
     }
-    m_buffer.clear();
-    m_buffer.shrink_to_fit();
 }
 
 HRESULT FileWriter::WriteAt(uint64_t offset, const uint8_t* data, size_t length) {
@@ -114,66 +141,97 @@ HRESULT FileWriter::WriteAt(uint64_t offset, const uint8_t* data, size_t length)
     return S_OK;
 }
 
-HRESULT FileWriter::Flush() {
-    if (m_buffer.empty()) return S_OK;
-    HRESULT hr = WriteAt(m_bufferStart, m_buffer.data(), m_buffer.size());
-    m_bufferStart += m_buffer.size();
-    m_buffer.clear();
+HRESULT FileWriter::Submit(uint64_t offset, std::vector<uint8_t>&& data) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_changed.wait(lock, [this] { return m_pending.size() < kMaxPending || FAILED(m_ioResult); });
+    if (FAILED(m_ioResult)) return m_ioResult;
+    m_pending.push_back(Block{offset, std::move(data)});
+    m_changed.notify_all();
+    return S_OK;
+}
+
+HRESULT FileWriter::SubmitCurrent() {
+    if (m_current.empty()) return S_OK;
+    const uint64_t start = m_currentStart;
+    m_currentStart += m_current.size();
+    HRESULT hr = Submit(start, std::move(m_current));
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_spare.empty()) {
+        m_current = std::move(m_spare.back());
+        m_spare.pop_back();
+    } else {
+        m_current = std::vector<uint8_t>();
+    }
+    m_current.clear();
+    m_current.reserve(kBlockSize);
     return hr;
 }
 
+HRESULT FileWriter::IoError() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_ioResult;
+}
+
 HRESULT FileWriter::Fail(HRESULT hr) {
-    if (!m_failed) {
-        m_failed = true;
-        NotifyEvent(EC_ERRORABORT, hr, 0);
+    bool notify;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        notify = !m_notified;
+        m_notified = true;
     }
+    if (notify) NotifyEvent(EC_ERRORABORT, hr, 0);
     return hr;
 }
 
 HRESULT FileWriter::Receive(BasePin*, MediaSample* sample) {
-    if (m_failed) return STG_E_WRITEFAULT;
     if (m_fd < 0) return VFW_E_WRONG_STATE;
+    if (HRESULT hr = IoError(); FAILED(hr)) return hr;
     const auto* data = sample->GetPointer();
     const long length = sample->GetActualDataLength();
     if (length <= 0) return S_OK;
+    const uint64_t end = m_currentStart + m_current.size();
+    uint64_t offset = end;
     REFERENCE_TIME start = 0, stop = 0;
-    uint64_t offset = m_bufferStart + m_buffer.size();
     if (SUCCEEDED(sample->GetTime(&start, &stop))) {
         if (start < 0) return Fail(E_INVALIDARG);
         offset = static_cast<uint64_t>(start);
     }
 
     HRESULT hr = S_OK;
-    if (offset == m_bufferStart + m_buffer.size()) {
-        // Appending: gather small samples into large writes.
-        if (m_buffer.size() + static_cast<size_t>(length) > kBufferSize) hr = Flush();
-        if (SUCCEEDED(hr)) {
-            if (static_cast<size_t>(length) >= kBufferSize) {
-                hr = WriteAt(offset, data, static_cast<size_t>(length));
-                m_bufferStart = offset + static_cast<uint64_t>(length);
-            } else {
-                m_buffer.insert(m_buffer.end(), data, data + length);
-            }
+    if (offset == end) {
+        // Appending: gather into large blocks.
+        size_t done = 0;
+        while (SUCCEEDED(hr) && done < static_cast<size_t>(length)) {
+            size_t take = std::min(static_cast<size_t>(length) - done, kBlockSize - m_current.size());
+            m_current.insert(m_current.end(), data + done, data + done + take);
+            done += take;
+            if (m_current.size() >= kBlockSize) hr = SubmitCurrent();
         }
     } else {
-        // Elsewhere in the file (a header rewrite): write it directly.
-        hr = Flush();
-        if (SUCCEEDED(hr)) hr = WriteAt(offset, data, static_cast<size_t>(length));
+        // Elsewhere in the file (a header rewrite): after what is gathered.
+        hr = SubmitCurrent();
+        if (SUCCEEDED(hr)) hr = Submit(offset, std::vector<uint8_t>(data, data + length));
     }
     return FAILED(hr) ? Fail(hr) : S_OK;
 }
 
-HRESULT FileWriter::Close() {
-    HRESULT hr = Flush();
+HRESULT FileWriter::Finish() {
+    HRESULT hr = SubmitCurrent();
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_quit = true;
+        m_changed.notify_all();
+    }
+    if (m_io.joinable()) m_io.join();
+    if (SUCCEEDED(hr)) hr = IoError();
     if (::close(m_fd) != 0 && SUCCEEDED(hr)) hr = FromErrno(errno);
     m_fd = -1;
     return hr;
 }
 
 HRESULT FileWriter::EndOfStream(BasePin*) {
-    if (m_failed) return STG_E_WRITEFAULT;
     if (m_fd < 0) return VFW_E_WRONG_STATE;
-    HRESULT hr = Close();
+    HRESULT hr = Finish();
     if (FAILED(hr)) return Fail(hr);
     NotifyEvent(EC_COMPLETE, S_OK, 0);
     return S_OK;

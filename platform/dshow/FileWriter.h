@@ -6,13 +6,21 @@
 // EC_COMPLETE only once everything is written and the file closed cleanly,
 // any failure EC_ERRORABORT with the HRESULT.
 //
+// Writing is overlapped with the stream: samples are gathered into large
+// blocks that an I/O thread writes in order while the upstream filters go
+// on producing. At most kMaxPending blocks wait, so memory stays bounded.
+//
 // Without AM_FILE_OVERWRITE an existing file is written over in place, not
 // truncated. A file that a source in this process is reading is never
 // opened for writing (STG_E_SHAREVIOLATION).
 
 #include "BaseFilter.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class FileWriter final : public BaseFilter, public IFileSinkFilter2 {
@@ -36,15 +44,38 @@ protected:
     void OnStop() override;
 
 private:
-    HRESULT Flush();
-    HRESULT WriteAt(uint64_t offset, const uint8_t* data, size_t length);
-    HRESULT Close();
+    struct Block {
+        uint64_t offset = 0;
+        std::vector<uint8_t> data;
+    };
+    static constexpr size_t kBlockSize = 1 << 20;
+    static constexpr size_t kMaxPending = 3;
+
+    // Streaming thread side.
+    HRESULT Submit(uint64_t offset, std::vector<uint8_t>&& data);
+    HRESULT SubmitCurrent();
+    HRESULT Finish();  // writes everything, stops the I/O thread, closes
     HRESULT Fail(HRESULT hr);
+    HRESULT IoError();
+
+    // I/O thread.
+    void IoLoop();
+    HRESULT WriteAt(uint64_t offset, const uint8_t* data, size_t length);
 
     std::wstring m_fileName;
     DWORD m_mode = 0;
     int m_fd = -1;
-    std::vector<uint8_t> m_buffer;  // bytes waiting to go to m_bufferStart
-    uint64_t m_bufferStart = 0;
-    bool m_failed = false;
+
+    std::vector<uint8_t> m_current;  // being filled, goes to m_currentStart
+    uint64_t m_currentStart = 0;
+
+    std::mutex m_lock;               // guards everything below
+    std::condition_variable m_changed;
+    std::deque<Block> m_pending;
+    std::vector<std::vector<uint8_t>> m_spare;  // written blocks, for reuse
+    bool m_writing = false;          // the I/O thread holds a block
+    bool m_quit = false;
+    HRESULT m_ioResult = S_OK;       // first write failure
+    bool m_notified = false;         // EC_ERRORABORT already sent
+    std::thread m_io;
 };

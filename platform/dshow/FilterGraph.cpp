@@ -1,6 +1,7 @@
 #include "FilterGraph.h"
 
 #include "FileSourceFilter.h"
+#include "NullRenderer.h"
 #include "Guids.h"
 
 #include <algorithm>
