@@ -33,12 +33,13 @@ public:
 
 protected:
     // Paces a fixed-rate source: returns the next frame time after `next`.
-    // A source that fell behind (a busy machine) catches up on up to eight
-    // frames, grabbing at once; beyond that it skips ahead and counts what it
-    // skipped.
+    // A source that fell behind (a busy machine) catches up on up to a
+    // second of frames, grabbing at once: a gap in the file would show the
+    // same still picture, and the file keeps its frame count. Beyond that it
+    // skips ahead and counts what it skipped.
     int64_t NextTick(int64_t next, int64_t period, int64_t now) {
         next += period;
-        if (now > next + 8 * period) {
+        if (now > next + 1000000000LL) {
             const int64_t behind = (now - next) / period;
             next += behind * period;
             m_skipped += behind;
