@@ -41,7 +41,9 @@ ktwin::MemoryBackend& SkinHost::backend() {
 }
 
 SkinHost::SkinHost(int w, int h, int left, int top, bool fonts) {
-    backend();
+    // Start with the pointer away from every test window, so that the first
+    // move into one is a real move.
+    backend().MovePointer(0, 0);
     RegisterHostClass();
     m_manager = std::make_unique<CKtUIManager>();
     m_hwnd = CreateWindowExW(0, kClassName, L"host", WS_POPUP, left, top, w, h, nullptr, nullptr, nullptr, this);
@@ -125,8 +127,15 @@ LRESULT SkinHost::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void SkinHost::Pump() {
+    // Input routed by one empty peek may have posted messages (the leave
+    // notification), so stop only after two empty peeks in a row.
     MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    for (int empty = 0; empty < 2;) {
+        if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            ++empty;
+            continue;
+        }
+        empty = 0;
         if (m.message == WM_QUIT) break;
         if (m_manager && m_manager->PreTranslateMessage(&m)) continue;
         TranslateMessage(&m);
@@ -166,6 +175,11 @@ void SkinHost::Key(UINT vk) {
 
 void SkinHost::Wheel(int delta) {
     backend().Wheel(delta);
+    Pump();
+}
+
+void SkinHost::Wait(uint32_t ms) {
+    backend().AdvanceClock(ms);
     Pump();
 }
 

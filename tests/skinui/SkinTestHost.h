@@ -57,6 +57,8 @@ public:
     void Click(int x, int y);
     void Key(UINT vk);
     void Wheel(int delta);
+    // Moves the test clock on, firing the timers that fall due.
+    void Wait(uint32_t ms);
     // Paints the window now (the manager's full repaint).
     void PaintNow();
     // The screen pixel at client (x, y), 0xAARRGGBB.
