@@ -156,8 +156,14 @@ void AudioPipeline::Output(const std::vector<float>& processed) {
         if (m_plan.renderPreview && pw > 0 && ph > 0 && now - m_lastPreview >= kNs / 30) {
             m_lastPreview = now;
             KtImage img;
-            if (m_plan.meterEnabled) m_meter->Draw(pw, ph, m_plan.meterColors, m_plan.meterSize, img);
-            else LevelMeter(0).Draw(pw, ph, m_plan.meterColors, 0, img);
+            if (m_plan.meterEnabled) {
+                m_meter->Draw(pw, ph, m_plan.meterColors, m_plan.meterSize, img);
+            } else {  // no meter: the background alone
+                const uint32_t c = m_plan.meterColors[0];
+                img.width = pw;
+                img.height = ph;
+                img.pixels.assign(static_cast<size_t>(pw) * ph, 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+            }
             m_shared.PublishPreview(std::move(img));
         }
         if (now - m_lastSnapshot >= kNs / 4) {
