@@ -224,6 +224,7 @@ LRESULT MenuWindowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     }
     case WM_DESTROY: {
         LRESULT r = CallPrevious(h, msg, w, l);
+        if (R().lastMenuWnd == h) R().lastMenuWnd = nullptr;
         auto it = R().shadows.find(h);
         if (it != R().shadows.end()) {
             std::unique_ptr<CKtMenuExShadow> shadow = std::move(it->second);
@@ -451,6 +452,9 @@ UINT CKtMenuEx::TrackPopup(UINT flags, int x, int y, CWnd* owner) {
     if (installed && r.hook) {
         ::UnhookWindowsHookEx(r.hook);
         r.hook = nullptr;
+        // The menu windows are gone; a later one may get the same handle.
+        r.lastMenuWnd = nullptr;
+        r.lastSysShadow = nullptr;
     }
     return static_cast<UINT>(result);
 }

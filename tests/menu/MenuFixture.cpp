@@ -13,6 +13,9 @@ struct State {
     std::vector<UINT> ownerLog;
     std::vector<Drawn> drawn;
     std::vector<HWND> menus;
+    std::vector<HWND> created;
+    void (*measure)(MEASUREITEMSTRUCT*) = nullptr;
+    void (*draw)(DRAWITEMSTRUCT*) = nullptr;
     std::vector<std::function<void()>> steps;
     size_t next = 0;
     HHOOK hook = nullptr;
@@ -26,6 +29,16 @@ State& S() {
 LRESULT OwnerProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     State& s = S();
     s.ownerLog.push_back(msg);
+    if (msg == WM_MEASUREITEM && s.measure) {
+        s.measure(reinterpret_cast<MEASUREITEMSTRUCT*>(l));
+        return TRUE;
+    }
+    if (msg == WM_DRAWITEM && s.draw) {
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+        s.drawn.push_back({dis->itemID, dis->itemState, dis->rcItem});
+        s.draw(dis);
+        return TRUE;
+    }
     if (msg == WM_MEASUREITEM) {
         auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
         mis->itemWidth = kItemW;
@@ -46,6 +59,7 @@ LRESULT OwnerProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 LRESULT CollectHook(int code, WPARAM w, LPARAM l) {
     auto* cwp = reinterpret_cast<CWPSTRUCT*>(l);
     if (code == HC_ACTION && cwp->message == WM_CREATE) {
+        S().created.push_back(cwp->hwnd);
         wchar_t cls[16] = {};
         GetClassNameW(cwp->hwnd, cls, 16);
         if (std::wstring(cls) == L"#32768") S().menus.push_back(cwp->hwnd);
@@ -100,6 +114,7 @@ UINT MenuTest::TrackWith(const std::function<UINT()>& track, std::vector<std::fu
     S().steps = std::move(steps);
     S().next = 0;
     S().menus.clear();
+    S().created.clear();
     if (!S().steps.empty()) SetTimer(owner, 0x5C, periodMs, ScriptProc);
     UINT r = track();
     KillTimer(owner, 0x5C);
@@ -118,6 +133,12 @@ void MenuTest::Keys(std::initializer_list<UINT> vks) {
 void MenuTest::Char(wchar_t ch) { mem->Type(static_cast<UINT>(std::towupper(ch)), std::wstring(1, ch)); }
 
 std::vector<HWND> MenuTest::MenuWindows() const { return S().menus; }
+std::vector<HWND> MenuTest::CreatedWindows() const { return S().created; }
+
+void MenuTest::ForwardItems(void (*measure)(MEASUREITEMSTRUCT*), void (*draw)(DRAWITEMSTRUCT*)) {
+    S().measure = measure;
+    S().draw = draw;
+}
 
 std::vector<HWND> MenuTest::OpenMenuWindows() const {
     std::vector<HWND> out;

@@ -44,9 +44,12 @@ protected:
     void Keys(std::initializer_list<UINT> vks);
     void Char(wchar_t ch);
 
-    // Menu windows created by the last Track, in creation order (handles
-    // of destroyed windows may be reused by later ones).
+    // Menu windows / all windows created by the last Track, in creation
+    // order (handles of destroyed windows may be reused by later ones).
     std::vector<HWND> MenuWindows() const;
+    std::vector<HWND> CreatedWindows() const;
+    // The owner hands WM_MEASUREITEM / WM_DRAWITEM to these from now on.
+    void ForwardItems(void (*measure)(MEASUREITEMSTRUCT*), void (*draw)(DRAWITEMSTRUCT*));
     // Those still existing and visible.
     std::vector<HWND> OpenMenuWindows() const;
 
