@@ -239,6 +239,16 @@ public:
     virtual bool RestoreAndActivate(NativeId window) = 0;
     // Whether the window still exists.
     virtual bool WindowExists(NativeId window) = 0;
+
+    // ---- clipboard (text) ----
+
+    // Makes this process the clipboard's owner with `text` as its content
+    // (X11: the CLIPBOARD selection, offered as UTF8_STRING and STRING);
+    // null = owned but empty.
+    virtual void SetClipboardText(const std::wstring* text) = 0;
+    // The clipboard's text, whoever owns it. False when it holds none, or
+    // when another program owns it and does not answer within a bounded time.
+    virtual bool GetClipboardText(std::wstring* text) = 0;
 };
 
 // Backends register a factory under their name ("x11", "memory") from a

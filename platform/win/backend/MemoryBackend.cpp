@@ -407,6 +407,17 @@ bool MemoryBackend::RestoreAndActivate(NativeId id) {
 
 bool MemoryBackend::WindowExists(NativeId id) { return m_foreign.count(id) || m_surfaces.count(id); }
 
+void MemoryBackend::SetClipboardText(const std::wstring* text) {
+    m_hasClipboard = text != nullptr;
+    m_clipboard = text ? *text : std::wstring();
+}
+
+bool MemoryBackend::GetClipboardText(std::wstring* text) {
+    if (!m_hasClipboard) return false;
+    *text = m_clipboard;
+    return true;
+}
+
 NativeId MemoryBackend::AddForeignWindow(const std::wstring& title, const RECT& rect) {
     NativeId id = ++m_nextId;
     Foreign& f = m_foreign[id];

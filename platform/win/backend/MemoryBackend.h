@@ -56,6 +56,10 @@ public:
     bool PostToWindow(NativeId window, UINT message, WPARAM wParam, LPARAM lParam) override;
     bool RestoreAndActivate(NativeId window) override;
     bool WindowExists(NativeId window) override;
+    // The clipboard is a store in this object; another program putting text
+    // on it is simulated by calling SetClipboardText directly.
+    void SetClipboardText(const std::wstring* text) override;
+    bool GetClipboardText(std::wstring* text) override;
 
     // ---- test controls: screen ----
     void SetScreenSize(int w, int h);
@@ -163,6 +167,8 @@ private:
     CursorShape m_cursor = CursorShape::Arrow;
     SIZE m_screen;
     RECT m_workArea;
+    bool m_hasClipboard = false;
+    std::wstring m_clipboard;
     std::atomic<uint64_t> m_now{1000};
     bool m_idleAdvance = true;
 

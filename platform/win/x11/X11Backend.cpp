@@ -660,6 +660,7 @@ bool X11Backend::Wait(int timeoutMs) {
 
 void X11Backend::Dispatch(XEvent& ev) {
     if (XFilterEvent(&ev, None)) return;  // consumed by the input method
+    if (m_clipboard && m_clipboard->HandleEvent(ev)) return;
     if (ev.xany.window == m_root) {
         if (ev.type == PropertyNotify && ev.xproperty.atom == m_atoms._NET_SUPPORTING_WM_CHECK) m_wmState = -1;
         return;
@@ -926,6 +927,18 @@ bool X11Backend::RestoreAndActivate(NativeId window) {
 bool X11Backend::WindowExists(NativeId window) {
     if (Find(window)) return true;
     return m_foreign.Exists(static_cast<Window>(window));
+}
+
+// ---------------------------------------------------------------- clipboard
+
+void X11Backend::SetClipboardText(const std::wstring* text) {
+    if (!m_clipboard) m_clipboard = std::make_unique<X11Clipboard>(m_display.get());
+    m_clipboard->SetText(text);
+}
+
+bool X11Backend::GetClipboardText(std::wstring* text) {
+    if (!m_clipboard) m_clipboard = std::make_unique<X11Clipboard>(m_display.get());
+    return m_clipboard->GetText(text);
 }
 
 }  // namespace ktwin

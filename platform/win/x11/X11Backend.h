@@ -7,6 +7,7 @@
 
 #include "backend/Backend.h"
 #include "x11/X11Atoms.h"
+#include "x11/X11Clipboard.h"
 #include "x11/X11CursorCache.h"
 #include "x11/X11ForeignWindows.h"
 #include "x11/X11Handles.h"
@@ -70,6 +71,9 @@ public:
     bool RestoreAndActivate(NativeId window) override;
     bool WindowExists(NativeId window) override;
 
+    void SetClipboardText(const std::wstring* text) override;
+    bool GetClipboardText(std::wstring* text) override;
+
     // The X window currently showing `surface` (None if unknown). For tests.
     Window XWindowOf(NativeId surface) const;
     Display* display() const { return m_display.get(); }
@@ -108,6 +112,7 @@ private:
     X11CursorCache m_cursors;
     X11ScreenReader m_screenReader;
     XimPtr m_im;
+    std::unique_ptr<X11Clipboard> m_clipboard;  // made on first use
 
     BackendSink* m_sink = nullptr;
     std::map<NativeId, std::unique_ptr<X11Surface>> m_surfaces;
