@@ -34,11 +34,17 @@ PulseServer::PulseServer() {
     setenv("HOME", oldHome.c_str(), 1);
     if (m_pid < 0) return;
 
+    // The socket appears before the null sink is loaded: ready means the
+    // daemon answers and lists the sink.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         if (access(socket.c_str(), F_OK) == 0) {
-            m_ready = true;
-            break;
+            std::string sinks;
+            if (Run({"pactl", "-s", m_server, "list", "short", "sinks"}, &sinks) == 0 &&
+                sinks.find("test_sink") != std::string::npos) {
+                m_ready = true;
+                break;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
