@@ -45,14 +45,17 @@ TEST_F(WinCoreTest, MouseLeaveComesOnceAndMovingOntoAChildCountsAsLeaving) {
     EXPECT_EQ(ClientPoint(moves[1]), (POINT{20, 30}));
     EXPECT_EQ(ClientPoint(moves[4]), (POINT{20, 20}));  // the child's own client coordinates
 
-    // Back on the parent, tracked again; then off every window of ours.
+    // Back on the parent, tracked again; then off every window of ours:
+    // the leave is there for the very same pump, though the move itself
+    // gives no message.
     mem->MovePointer(110, 110);
     Pump();
     mem->MovePointer(10, 10);
     Pump();
+    EXPECT_EQ(Take({WM_MOUSEMOVE, WM_MOUSELEAVE}), (V{"p:WM_MOUSEMOVE", "p:WM_MOUSELEAVE"}));
     mem->MovePointer(20, 20);
     Pump();
-    EXPECT_EQ(Take({WM_MOUSEMOVE, WM_MOUSELEAVE}), (V{"p:WM_MOUSEMOVE", "p:WM_MOUSELEAVE"}));
+    EXPECT_EQ(Take({WM_MOUSEMOVE, WM_MOUSELEAVE}), V{});
 }
 
 TEST_F(WinCoreTest, CapturedMouseMessagesGoToTheCaptorInItsCoordinates) {

@@ -45,12 +45,12 @@ bool MessagePump::Peek(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
 
         // Input is routed when it is retrieved, so capture and focus
         // changes made by earlier messages apply to it.
-        if (m_routed.empty()) {
+        if (m_routed.empty() && core.queue().HasInput()) {
             PostedMessage routed;
-            if (core.input().Next(&routed)) {
-                m_routed.push_back(std::move(routed));
-                continue;  // messages posted while routing (WM_MOUSELEAVE) come first
-            }
+            if (core.input().Next(&routed)) m_routed.push_back(std::move(routed));
+            // Messages posted while routing (WM_MOUSELEAVE) come first, even
+            // when the input itself gave no message.
+            continue;
         }
         bool found = false;
         for (auto it = m_routed.begin(); it != m_routed.end(); ++it) {
