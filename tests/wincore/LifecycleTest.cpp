@@ -273,3 +273,21 @@ TEST_F(WinCoreTest, WindowManagerChangesAreFollowed) {
     Pump();
     EXPECT_FALSE(IsWindow(w));
 }
+
+TEST_F(WinCoreTest, MinimiseAndRestoreFromIconicOrHidden) {
+    HWND w = Make("w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    SendMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);  // default handling minimises
+    EXPECT_TRUE(IsIconic(w));
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    ShowWindow(w, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(w));
+    EXPECT_EQ(GetActiveWindow(), w);
+    ShowWindow(w, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    Clear();
+    ShowWindow(w, SW_RESTORE);  // a hidden window comes back and is activated
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(GetActiveWindow(), w);
+    EXPECT_EQ(Take({WM_SHOWWINDOW, WM_ACTIVATE}), (V{"w:WM_SHOWWINDOW", "w:WM_ACTIVATE"}));
+}
