@@ -10,5 +10,8 @@
 #include "Screen.h"
 #include "Window.h"
 #include "menu/Menu.h"
+#include "clipboard/Clipboard.h"
+#include "edit/AcceleratorTable.h"
+#include "edit/Edit.h"
 // gdi: the gdi layer's umbrella header goes on the next line.
 #include "gdi/Gdi.h"
