@@ -212,8 +212,13 @@ void TimelineFrontEnd::Stream(Group& g) {
             continue;
         }
         rc = avcodec_send_packet(dec, packet.get());
+        if (rc == AVERROR(EAGAIN)) {
+            // The decoder wants its output taken first; then the packet again.
+            if (!drain()) return;
+            rc = avcodec_send_packet(dec, packet.get());
+        }
         av_packet_unref(packet.get());
-        if (rc < 0 && rc != AVERROR_INVALIDDATA && rc != AVERROR(EAGAIN)) {
+        if (rc < 0 && rc != AVERROR_INVALIDDATA) {
             fail(VFW_E_INVALID_FILE_FORMAT);
             return;
         }
