@@ -1,17 +1,12 @@
 #include "OrvaloDlg.h"
 
-#include "ColorScheme.h"
+#include "KtButton.h"
 #include "OrvaloApp.h"
 
-BEGIN_MESSAGE_MAP(COrvaloDlg, CDialog)
-    ON_WM_PAINT()
-    ON_WM_ERASEBKGND()
-END_MESSAGE_MAP()
-
-COrvaloDlg::COrvaloDlg(CWnd* pParent) : CDialog(IDD_ORVALO_DIALOG, pParent) {}
+COrvaloDlg::COrvaloDlg(CWnd* pParent) : CKtDialogBase(IDD_ORVALO_DIALOG, pParent) {}
 
 BOOL COrvaloDlg::OnInitDialog() {
-    CDialog::OnInitDialog();
+    CKtDialogBase::OnInitDialog();
     MoveWindow(0, 0, kWidth, kHeight);
     CenterWindow();
     ModifyStyle(0, WS_SYSMENU);
@@ -19,11 +14,18 @@ BOOL COrvaloDlg::OnInitDialog() {
     return TRUE;
 }
 
-BOOL COrvaloDlg::OnEraseBkgnd(CDC*) { return TRUE; }  // everything is drawn in OnPaint
+void COrvaloDlg::CreateControls() {
+    CKtDialogBase::CreateControls();
+    // The main window has no OK and Cancel buttons.
+    if (CKtButton* ok = m_pUIManager->FindControl(IDOK, CTRLKIND_TEXTBUTTON)) ok->Show(FALSE, FALSE);
+    if (CKtButton* cancel = m_pUIManager->FindControl(IDCANCEL, CTRLKIND_TEXTBUTTON)) cancel->Show(FALSE, FALSE);
+}
 
-void COrvaloDlg::OnPaint() {
-    CPaintDC dc(this);
+void COrvaloDlg::LayoutControls() {
+    CKtDialogBase::LayoutControls();
+    if (!m_pUIManager) return;
     CRect client;
     GetClientRect(&client);
-    dc.FillSolidRect(&client, clrDlgBK);
+    if (CKtButton* close = m_pUIManager->FindControl(IDC_KTCLOSE, CTRLKIND_BUTTON))
+        close->Move(client.Width() - 22, 7, 16, 16, TRUE);
 }

@@ -1,11 +1,12 @@
 #pragma once
-// The recorder's main window: a 606 x 500 popup titled "Orvalo", centred on
-// the screen, drawn in the scheme's window colour. Its skinned content and
-// controls come with the skinned dialog base.
+// The recorder's main window: a skinned 606 x 500 popup titled "Orvalo",
+// centred on the screen. It has no OK and Cancel buttons; its close button
+// sits at the top right and ends the program like Cancel. Its controls come
+// with the capture settings.
 
-#include "mfc/Mfc.h"
+#include "KtDialogBase.h"
 
-class COrvaloDlg : public CDialog {
+class COrvaloDlg : public CKtDialogBase {
 public:
     explicit COrvaloDlg(CWnd* pParent = nullptr);
 
@@ -14,7 +15,6 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    afx_msg void OnPaint();
-    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    DECLARE_MESSAGE_MAP()
+    void CreateControls() override;
+    void LayoutControls() override;
 };
