@@ -31,7 +31,7 @@ CKtEditCtrl::~CKtEditCtrl() {
 
 BOOL CKtEditCtrl::TakeLeftText(CString* text) {
     if (!m_bHasLeftText) return FALSE;
-    m_bHasLeftText = TRUE;
+    m_bHasLeftText = FALSE;
     if (text) *text = m_strLeftText;
     return TRUE;
 }
