@@ -86,6 +86,9 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT, void** bits, HANDLE, 
     if (bits) {
         cairo_surface_flush(bmp->surface());
         *bits = cairo_image_surface_get_data(bmp->surface());
+        // The caller writes the pixels straight into the memory: cairo must
+        // not treat the new surface as known-clear when it is a source.
+        cairo_surface_mark_dirty(bmp->surface());
     }
     return bmp;
 }
