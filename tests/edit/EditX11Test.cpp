@@ -71,7 +71,13 @@ int TextWidth(const wchar_t* s) {
     return size.cx;
 }
 
-LRESULT HostProc(HWND h, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcW(h, msg, w, l); }
+// Extra handling of the host's messages (true = handled).
+std::function<bool(HWND, UINT, WPARAM, LPARAM)> g_onHostMessage;
+
+LRESULT HostProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (g_onHostMessage && g_onHostMessage(h, msg, w, l)) return 0;
+    return DefWindowProcW(h, msg, w, l);
+}
 
 // A second X connection: fakes input and looks at the selection.
 class Probe {
@@ -154,6 +160,7 @@ protected:
         Pump(300);
     }
     void TearDown() override {
+        g_onHostMessage = nullptr;
         DestroyWindow(host);
         probe->MoveTo(1900, 1060);
         Pump(50);
@@ -189,6 +196,35 @@ TEST_F(EditX11Test, RealClickPlacesTheCaretAndADragSelects) {
     probe->Button(false);
     EXPECT_TRUE(PumpUntil([&] { return Sel(edit) == std::pair<int, int>{1, 5} && GetCapture() == nullptr; }))
         << Sel(edit).first << "," << Sel(edit).second;
+}
+
+TEST_F(EditX11Test, PressForwardedToANewEditKeepsSelectingWhileTheButtonIsHeld) {
+    testsupport::Watchdog dog(60, "edit forwarded press");
+    // As a windowless field does: the real press lands on the parent, which
+    // lays an edit over the spot and posts the press on to it.
+    HWND made = nullptr;
+    g_onHostMessage = [&](HWND h, UINT msg, WPARAM, LPARAM l) {
+        if (msg != WM_LBUTTONDOWN || made) return false;
+        made = CreateWindowExW(0, L"EDIT", L"hello world", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 50, 300, 20, h,
+                               reinterpret_cast<HMENU>(26), nullptr, nullptr);
+        LPARAM at = MAKELPARAM(GET_X_LPARAM(l) - 10, GET_Y_LPARAM(l) - 50);
+        PostMessageW(made, WM_LBUTTONDOWN, 0, at);
+        PostMessageW(made, WM_LBUTTONUP, 0, at);
+        PostMessageW(made, WM_LBUTTONDOWN, 0, at);
+        return true;
+    };
+    probe->MoveTo(XAfter(L"hello "), 160);
+    probe->Button(true);
+    ASSERT_TRUE(PumpUntil([&] { return made && GetFocus() == made; }));
+    EXPECT_TRUE(PumpUntil([&] { return Sel(made) == std::pair<int, int>{6, 6}; }));
+    probe->MoveTo(XAfter(L"hello wor"), 161);
+    EXPECT_TRUE(PumpUntil([&] { return Sel(made) == std::pair<int, int>{6, 9}; }))
+        << Sel(made).first << "," << Sel(made).second;
+    probe->Button(false);
+    EXPECT_TRUE(PumpUntil([&] { return GetCapture() == nullptr; }));
+    probe->MoveTo(XAfter(L"hel"), 161);
+    Pump(100);
+    EXPECT_EQ(Sel(made), (std::pair<int, int>{6, 9}));
 }
 
 TEST_F(EditX11Test, CopyAndPasteWithAnotherProgram) {
