@@ -173,12 +173,12 @@ TEST_F(WrapperPreview, CameraPreviewShowsThePatternAndDeliversSnapshots) {
     EXPECT_EQ(0u, At(left / 2, barY)) << "black beside the picture";
     EXPECT_EQ(0u, At(kEngineRect.Width() - left / 2, barY));
 
+    // A picture and a snapshot are surely on their way when the stop comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const int before = snapshots;
     engine.StopCapture();
     ktwin::PumpPendingMessages();
     EXPECT_EQ(0u, At(left + pictureW / 16, barY)) << "the picture goes with the capture";
-    const int before = snapshots;
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    ktwin::PumpPendingMessages();
     EXPECT_EQ(before, snapshots) << "no ImageReady after the stop";
 }
 
@@ -207,9 +207,10 @@ TEST_F(WrapperPreview, ImageReadyArrivesInsideAModalDialog) {
 // recording ends by itself and the parent hears of it.
 TEST_F(WrapperPreview, ARecordingThatStopsByItselfTellsTheParent) {
     ConfigureCamera(0, L"/dev/full");
+    engine.SetVideoFormat(L"1280x720 RGB32");  // large frames fill the write buffer soon
     engine.PrepareVideoRecording();
     engine.StartCapture();
-    if (!engine.Engine().IsCapturing()) GTEST_SKIP() << "refused at the start: " << engine.LastError();
+    ASSERT_TRUE(engine.Engine().IsCapturing()) << engine.LastError();
     ASSERT_TRUE(PumpUntil([&] { return host.stoppedCount > 0; }, 10));
     EXPECT_EQ(1, host.stoppedCount);
     EXPECT_EQ(51u, host.stoppedId);
