@@ -155,6 +155,10 @@ BOOL CKtUIManager::SkinElement::GetDouble(const char* attribute, double* value) 
     return static_cast<const TiXmlElement*>(m_element)->QueryDoubleAttribute(attribute, value) == TIXML_SUCCESS;
 }
 
+const char* CKtUIManager::SkinElement::GetString(const char* attribute) const {
+    return static_cast<const TiXmlElement*>(m_element)->Attribute(attribute);
+}
+
 bool CKtUIManager::RegisterControlClass(UINT kind, const ControlClass& cls) {
     ClassTable()[kind] = cls;
     return true;

@@ -160,6 +160,8 @@ public:
         // FALSE when absent or not a number (the value is left as it is).
         BOOL GetInt(const char* attribute, int* value) const;
         BOOL GetDouble(const char* attribute, double* value) const;
+        // The attribute's text (UTF-8), or null when absent.
+        const char* GetString(const char* attribute) const;
 
     private:
         const void* m_element;  // the TinyXML element
