@@ -2,6 +2,7 @@
 
 #include "core/CursorObject.h"
 #include "core/WindowCore.h"
+#include "resources/Resources.h"
 
 #include <cwchar>
 
@@ -35,7 +36,8 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
 }
 
 HCURSOR LoadCursorW(HINSTANCE inst, LPCWSTR name) {
-    if (inst || !IS_INTRESOURCE(name)) return nullptr;
+    if (inst) return ktwin::LoadResourceCursor(name);
+    if ( !IS_INTRESOURCE(name)) return nullptr;
     switch (reinterpret_cast<uintptr_t>(name)) {
     case 32512: return Standard(CursorShape::Arrow);
     case 32513: return Standard(CursorShape::IBeam);

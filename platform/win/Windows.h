@@ -13,5 +13,6 @@
 #include "clipboard/Clipboard.h"
 #include "edit/AcceleratorTable.h"
 #include "edit/Edit.h"
+#include "resources/Resources.h"
 // gdi: the gdi layer's umbrella header goes on the next line.
 #include "gdi/Gdi.h"

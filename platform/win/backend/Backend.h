@@ -174,6 +174,14 @@ public:
     // backend may recreate its native window with another visual; the
     // NativeId stays the same.
     virtual void SetPerPixelAlpha(NativeId surface, bool on) = 0;
+    // The window's icon for the window manager and task bars (X11:
+    // _NET_WM_ICON holding both sizes). `big` (32 x 32) and `small` (16 x 16)
+    // are ARGB32 (premultiplied) pictures owned by the caller and valid
+    // during the call only; either may be null, both null remove the icon.
+    // A backend keeps the icon across any re-creation of its native window.
+    virtual void SetIcon(NativeId surface, cairo_surface_t* big, cairo_surface_t* small) {
+        (void)surface, (void)big, (void)small;
+    }
 
     // Shows `area` (local coordinates, clipped to the surface) of the
     // surface's composed picture. `picture` is an ARGB32 image surface of

@@ -163,6 +163,14 @@ void MemoryBackend::SetPerPixelAlpha(NativeId id, bool on) {
     if (Surface* s = Find(id)) s->state.perPixelAlpha = on;
 }
 
+void MemoryBackend::SetIcon(NativeId id, cairo_surface_t* big, cairo_surface_t* small) {
+    Surface* s = Find(id);
+    if (!s) return;
+    s->state.iconBig = IconPixels::FromSurface(big);
+    s->state.iconSmall = IconPixels::FromSurface(small);
+    ++s->state.iconSets;
+}
+
 void MemoryBackend::Present(NativeId id, cairo_surface_t* picture, const RECT& area) {
     Surface* s = Find(id);
     if (!s || !picture) return;

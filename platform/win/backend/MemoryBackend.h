@@ -9,6 +9,7 @@
 // thread), except Wake().
 
 #include "backend/Backend.h"
+#include "resources/IconPixels.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -39,6 +40,7 @@ public:
     void SetShape(NativeId surface, const std::vector<RECT>* rects) override;
     void SetOpacity(NativeId surface, uint8_t alpha) override;
     void SetPerPixelAlpha(NativeId surface, bool on) override;
+    void SetIcon(NativeId surface, cairo_surface_t* big, cairo_surface_t* small) override;
     void Present(NativeId surface, cairo_surface_t* picture, const RECT& area) override;
     void GrabPointer(NativeId surface, bool confine, const RECT& confineScreen) override;
     void UngrabPointer() override;
@@ -106,6 +108,10 @@ public:
         std::wstring title;
         NativeId owner = 0;
         int presents = 0;  // Present() calls so far
+        // The window icon as last set (SetIcon); empty when none.
+        IconPixels iconBig;
+        IconPixels iconSmall;
+        int iconSets = 0;  // SetIcon() calls so far
     };
     bool State(NativeId surface, SurfaceState* out) const;
     NativeId focused() const { return m_focused; }

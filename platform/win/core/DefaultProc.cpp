@@ -5,6 +5,7 @@
 #include "Window.h"
 #include "core/MessagePump.h"
 #include "core/WindowCore.h"
+#include "resources/WindowIcons.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,6 +40,7 @@ LRESULT WindowCore::DefProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_SETICON: {
         HICON old = w == ICON_BIG ? h->bigIcon : h->smallIcon;
         (w == ICON_BIG ? h->bigIcon : h->smallIcon) = reinterpret_cast<HICON>(l);
+        ApplyWindowIcons(h);
         return reinterpret_cast<LRESULT>(old);
     }
     case WM_GETICON: return reinterpret_cast<LRESULT>(w == ICON_BIG ? h->bigIcon : h->smallIcon);

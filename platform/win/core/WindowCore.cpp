@@ -2,6 +2,7 @@
 
 #include "Process.h"
 #include "Window.h"
+#include "resources/WindowIcons.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -255,6 +256,7 @@ SurfaceParams WindowCore::NativeParams(HWND h) const {
 void WindowCore::EnsureNative(HWND h) {
     if (!IsLocal(h) || h->isChild() || h->native || !h->created) return;
     h->native = backend().CreateSurface(NativeParams(h));
+    ApplyWindowIcons(h, true);
     if (h->region) {
         auto rects = h->region->rects();
         backend().SetShape(h->native, &rects);

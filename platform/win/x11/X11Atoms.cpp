@@ -35,6 +35,7 @@ X11Atoms::X11Atoms(Display* display) {
         {"_NET_SUPPORTING_WM_CHECK", &_NET_SUPPORTING_WM_CHECK},
         {"_MOTIF_WM_HINTS", &_MOTIF_WM_HINTS},
         {"_WIN32_MESSAGE", &_WIN32_MESSAGE},
+        {"_NET_WM_ICON", &_NET_WM_ICON},
     };
     constexpr int n = sizeof entries / sizeof entries[0];
     char* names[n];

@@ -3,6 +3,7 @@
 #include "x11/X11BackendFactory.h"
 #include "x11/X11ErrorTrap.h"
 #include "x11/X11KeyMap.h"
+#include "resources/IconPixels.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -262,6 +263,7 @@ void X11Backend::ApplyProperties(X11Surface& s) {
     XChangeProperty(d, w, m_atoms._MOTIF_WM_HINTS, m_atoms._MOTIF_WM_HINTS, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&motif), 5);
     if (s.params.owner) XSetTransientForHint(d, w, ToXWindow(s.params.owner));
+    if (!s.icon.empty()) m_props.SetLongs(w, m_atoms._NET_WM_ICON, XA_CARDINAL, s.icon);
     ApplyNetWmState(s);
 }
 
@@ -474,6 +476,24 @@ void X11Backend::SetOpacity(NativeId surface, uint8_t alpha) {
     if (!s) return;
     s->params.opacity = alpha;
     ApplyOpacity(*s);
+    XFlush(m_display.get());
+}
+
+void X11Backend::SetIcon(NativeId surface, cairo_surface_t* big, cairo_surface_t* small) {
+    X11Surface* s = Find(surface);
+    if (!s) return;
+    s->icon.clear();
+    for (cairo_surface_t* picture : {big, small}) {
+        IconPixels p = IconPixels::FromSurface(picture);
+        if (p.empty()) continue;
+        s->icon.push_back(static_cast<unsigned long>(p.width));
+        s->icon.push_back(static_cast<unsigned long>(p.height));
+        s->icon.insert(s->icon.end(), p.pixels.begin(), p.pixels.end());
+    }
+    if (s->icon.empty())
+        m_props.Delete(s->window.get(), m_atoms._NET_WM_ICON);
+    else
+        m_props.SetLongs(s->window.get(), m_atoms._NET_WM_ICON, XA_CARDINAL, s->icon);
     XFlush(m_display.get());
 }
 

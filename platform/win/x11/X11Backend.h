@@ -48,6 +48,7 @@ public:
     void Activate(NativeId surface) override;
     void SetShape(NativeId surface, const std::vector<RECT>* rects) override;
     void SetOpacity(NativeId surface, uint8_t alpha) override;
+    void SetIcon(NativeId surface, cairo_surface_t* big, cairo_surface_t* small) override;
     void SetPerPixelAlpha(NativeId surface, bool on) override;
     void Present(NativeId surface, cairo_surface_t* picture, const RECT& area) override;
 

@@ -41,6 +41,9 @@ struct X11Surface {
     unsigned long stateSerial = 0;
     unsigned long geometrySerial = 0;
 
+    // _NET_WM_ICON items (width, height, pixels per size); empty = no icon.
+    std::vector<unsigned long> icon;
+
     bool hasShape = false;
     std::vector<RECT> shape;
 

@@ -1,0 +1,22 @@
+#pragma once
+// The object behind an HICON: the same picture in the two sizes the layer
+// uses, 32 x 32 (large: window icon, DrawIcon) and 16 x 16 (small: title
+// bars, task bars, the tray).
+
+#include <cairo.h>
+
+struct IconObject {
+    cairo_surface_t* big = nullptr;    // ARGB32, premultiplied; one reference owned
+    cairo_surface_t* small = nullptr;  // ARGB32, premultiplied; one reference owned
+    // From LoadIconW: one object per resource id for the whole process, so
+    // DestroyIcon leaves it alone (other holders keep using the handle).
+    bool shared = false;
+
+    IconObject() = default;
+    IconObject(const IconObject&) = delete;
+    IconObject& operator=(const IconObject&) = delete;
+    ~IconObject() {
+        if (big) cairo_surface_destroy(big);
+        if (small) cairo_surface_destroy(small);
+    }
+};
