@@ -418,3 +418,25 @@ TEST_F(EditFieldTest, SkinElementMakesANumberField) {
     f->SetFocus();
     EXPECT_TRUE(GetWindowLongW(f->GetEditWnd(), GWL_STYLE) & ES_NUMBER);
 }
+
+TEST_F(EditFieldTest, RightClickOnADisplayedFieldOpensTheMenuOfItsNewWindow) {
+    CKtEdit* f = AddField(25, TRUE, FALSE, 20, 30, 200, 22, L"right click");
+    Pump();
+    ASSERT_EQ(f->GetEditWnd(), nullptr);
+    static std::function<void()> s_onTimer;
+    s_onTimer = [&] { mem->Type('A', L"a"); };  // Select &All
+    SetTimer(host->m_hWnd, 78, 50, [](HWND h, UINT, UINT_PTR id, DWORD) {
+        KillTimer(h, id);
+        s_onTimer();
+    });
+    POINT p = At(25, 40);
+    mem->MovePointer(p.x, p.y);
+    mem->Press(ktwin::MouseButton::Right);
+    Pump();
+    ASSERT_TRUE(f->GetEditWnd());
+    mem->Release(ktwin::MouseButton::Right);  // over the new window: its menu
+    Pump();
+    ASSERT_TRUE(f->GetEditCtrl()->GetContextMenu());
+    ASSERT_TRUE(f->GetEditWnd());
+    EXPECT_EQ(Sel(f->GetEditWnd()), (std::pair<int, int>{0, 11}));
+}
