@@ -12,9 +12,17 @@ public:
 
     static constexpr int kWidth = 606;
     static constexpr int kHeight = 500;
+    // The program icon (idle): window icon, minimised picture, tray.
+    static constexpr UINT kIconProgram = 128;
 
 protected:
     BOOL OnInitDialog() override;
     void CreateControls() override;
     void LayoutControls() override;
+
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+    DECLARE_MESSAGE_MAP()
+
+    HICON m_hIcon;  // shared resource icon: never destroyed
 };

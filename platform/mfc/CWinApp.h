@@ -6,7 +6,9 @@
 
 #include "CCmdTarget.h"
 #include "CString.h"
+#include "Process.h"
 #include "WinTypes.h"
+#include "resources/Resources.h"
 
 #include <string>
 #include <vector>
@@ -43,9 +45,18 @@ public:
 
     void SetCommandLine(int argc, char** argv);
 
+    // The program's icon resource `nIDResource` (a shared handle, see LoadIconW).
+    HICON LoadIcon(UINT nIDResource) const {
+        return ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(static_cast<int>(nIDResource)));
+    }
+
 protected:
     MSG m_msgCur;
 };
+
+// The program's instance handle: where its icons and cursors are loaded from.
+inline HINSTANCE AfxGetInstanceHandle() { return ::GetModuleHandleW(nullptr); }
+inline HINSTANCE AfxGetResourceHandle() { return ::GetModuleHandleW(nullptr); }
 
 // The one application object, or null.
 CWinApp* AfxGetApp();
