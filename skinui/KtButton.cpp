@@ -131,9 +131,11 @@ void CKtButton::DrawImageFrame(Graphics* graphics, int left, int top) {
 void CKtButton::RedrawAlone(const std::function<void(Graphics*, RectF*)>& paint, BOOL wipeWhenHidden) {
     if (m_nWidth <= 0 || m_nHeight <= 0 || !m_hOwner) return;
     if (!m_bVisible && !wipeWhenHidden) return;
+    // A control larger than any picture can be (a broken skin file) is not drawn.
+    Bitmap picture(m_nWidth, m_nHeight, PixelFormat32bppARGB);
+    if (picture.GetLastStatus() != Ok || picture.GetWidth() == 0) return;
     HDC dc = ::GetDC(m_hOwner);
     if (!dc) return;
-    Bitmap picture(m_nWidth, m_nHeight, PixelFormat32bppARGB);
     {
         Graphics graphics(&picture);
         if (m_pBkImage) {

@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 
+using skintest::SkinHost;
+
 namespace {
 
 struct Png {
@@ -64,4 +66,19 @@ TEST(SkinuiImages, CloseStripShowsOneFramePerState) {
     close.Enable(FALSE, FALSE);
     auto disabled = skintest::Compose(close, 16, 16, 0xFF3C3C3C);
     EXPECT_NE(skintest::Px(*disabled, 8, 8), skintest::Px(*normal, 8, 8)) << "the disabled frame is dimmer";
+}
+
+TEST(SkinuiImagesLayout, ShippedLayoutDefinesTheFontsCodeUses) {
+    SkinHost host(100, 100, 100, 100, false);
+    const std::string path = std::string(KT_SOURCE_DIR) + "/skin/mainwnd.xml";
+    ASSERT_TRUE(host.manager().LoadSkinFile(host.hwnd(), path.c_str()));
+    for (int id : {1, 2, 3, 6}) {
+        const tagKtFontData* f = CKtUIManager::FindFont(id);
+        ASSERT_NE(f, nullptr) << "font " << id;
+        EXPECT_STREQ(f->name, L"Arial") << id;
+        EXPECT_GE(f->size, 10) << id;
+        EXPECT_LE(f->size, 16) << id;
+    }
+    EXPECT_FALSE(host.manager().HasBackground()) << "windows fill with the colour scheme";
+    EXPECT_EQ(host.manager().GetControlCount(), 0) << "the shared layout must not add controls to every dialog";
 }

@@ -21,6 +21,22 @@ namespace {
 
 std::string Skin(const std::string& body) { return "<skin>" + body + "</skin>"; }
 
+// Puts another class in place of a kind's registered one for a test.
+class ClassOverride {
+public:
+    ClassOverride(UINT kind, const CKtUIManager::ControlClass& cls) : m_kind(kind) {
+        if (const CKtUIManager::ControlClass* c = CKtUIManager::FindControlClass(kind)) m_saved = *c;
+        CKtUIManager::RegisterControlClass(kind, cls);
+    }
+    ~ClassOverride() { CKtUIManager::RegisterControlClass(m_kind, m_saved); }
+    ClassOverride(const ClassOverride&) = delete;
+    ClassOverride& operator=(const ClassOverride&) = delete;
+
+private:
+    UINT m_kind;
+    CKtUIManager::ControlClass m_saved;
+};
+
 // A control that records the manager's calls into it.
 class Probe : public CKtButton {
 public:
@@ -175,6 +191,9 @@ class FakeCombo : public CKtButton {};
 TEST(SkinuiManagerSkin, RegisteredClassesReadTheirOwnAttributes) {
     // How the composite controls plug in: the edit field and the combo box
     // are created from the file and finish themselves through their hooks.
+    // Stand-ins replace the real classes for this test; a kind without
+    // class is made unknown.
+    ClassOverride noList(CTRLKIND_VLISTBOX, CKtUIManager::ControlClass());
     CKtUIManager::ControlClass combo;
     combo.create = []() -> CKtButton* { return new FakeCombo(); };
     combo.readSkin = [](CKtButton* c, const CKtUIManager::SkinElement& e) {
@@ -190,11 +209,11 @@ TEST(SkinuiManagerSkin, RegisteredClassesReadTheirOwnAttributes) {
     };
     combo.createHosted = [](CKtButton*) { ++g_hosted; };
     combo.focusLost = [](CKtButton*) { ++g_focusLost; };
-    CKtUIManager::RegisterControlClass(CTRLKIND_COMBOBOX, combo);
+    ClassOverride comboOverride(CTRLKIND_COMBOBOX, combo);
     CKtUIManager::ControlClass edit;
     edit.create = []() -> CKtButton* { return new CKtButton(); };
     edit.createHosted = [](CKtButton*) { ++g_hosted; };
-    CKtUIManager::RegisterControlClass(CTRLKIND_EDIT, edit);
+    ClassOverride editOverride(CTRLKIND_EDIT, edit);
 
     SkinHost host;
     host.manager().LoadSkinText(host.hwnd(), Skin("<combobox id=\"3\" width=\"80\" height=\"222\"/>"
@@ -218,8 +237,6 @@ TEST(SkinuiManagerSkin, RegisteredClassesReadTheirOwnAttributes) {
     host.manager().SetFocusControl(added, CTRLKIND_EDIT);
     EXPECT_EQ(g_focusLost, 1);
 
-    CKtUIManager::RegisterControlClass(CTRLKIND_COMBOBOX, CKtUIManager::ControlClass());
-    CKtUIManager::RegisterControlClass(CTRLKIND_EDIT, CKtUIManager::ControlClass());
 }
 
 TEST(SkinuiManagerSkin, BadInputKeepsDefaults) {
@@ -295,6 +312,9 @@ TEST(SkinuiManagerPaint, ControlsDrawInRegistrationOrderAfterTheOwnerLayer) {
 }
 
 TEST(SkinuiManagerRegistry, AddControlBindsAndGivesDefaultFonts) {
+    // Plain controls stand in for every kind; the edit field's window is not
+    // made for them.
+    ClassOverride noEdit(CTRLKIND_EDIT, CKtUIManager::ControlClass());
     SkinHost host;
     const std::vector<std::pair<UINT, int>> kinds = {
         {CTRLKIND_BUTTON, 0},    {CTRLKIND_CHECK, 6},      {CTRLKIND_RADIO, 6},       {CTRLKIND_EDIT, 3},
