@@ -13,6 +13,11 @@
 //   build/gallery/gallery_repaint_bench
 //   build/gallery/gallery_repaint_bench --x11
 // (it lives beside the gallery, where the skin's fonts are found).
+//
+// Most of a full repaint goes to page faults on its two fresh 1.2 MB
+// buffers (the picture, and the copy LockBits converts into), which glibc
+// maps and unmaps on every call; run with MALLOC_MMAP_THRESHOLD_=16777216
+// to see the repaint with those buffers reused.
 #include "ColorScheme.h"
 #include "GalleryDlg.h"
 #include "KtButton.h"
