@@ -739,6 +739,15 @@ void CKtListCtrl::DrawRows(Graphics* g, const RECT* rc) {
     const tagKtListCtrlItemData* editCell = editing ? m_pFocusCell : nullptr;
     const int bodyRight = body.X + body.Width, bodyBottom = body.Y + body.Height;
 
+    // The first row that reaches into the body, found once: rows have the
+    // same height in every column.
+    const tagKtListCtrlColumnData* rows = FirstVisibleColumn();
+    if (!rows) return;
+    size_t firstRow = 0;
+    int firstTop = y + m_nHeaderHeight + 2 - m_siV.nPos;
+    while (firstRow < rows->cells.size() && firstTop + rows->cells[firstRow]->height <= body.Y)
+        firstTop += rows->cells[firstRow++]->height;
+
     int left = x + 1 - m_siH.nPos;
     for (const auto& c : m_columns) {
         if (c->hidden) continue;
@@ -746,11 +755,11 @@ void CKtListCtrl::DrawRows(Graphics* g, const RECT* rc) {
         left += c->width;
         if (colLeft >= bodyRight) break;  // this and every later column lie right of the body
         if (colLeft + c->width <= body.X) continue;
-        int top = y + m_nHeaderHeight + 2 - m_siV.nPos;
-        for (const auto& cell : c->cells) {
+        int top = firstTop;
+        for (size_t r = firstRow; r < c->cells.size(); ++r) {
+            const auto& cell = c->cells[r];
             const int cellTop = top;
             top += cell->height;
-            if (top <= body.Y) continue;
             if (cellTop >= bodyBottom) break;
             const Rect cellRect(colLeft, cellTop, c->width, cell->height);
             g->SetClip(body);
