@@ -1,5 +1,7 @@
 #include "GalleryDlg.h"
 
+#include "GalleryCombos.h"
+
 #include "ColorScheme.h"
 #include "KtButton.h"
 #include "KtCheck.h"
@@ -229,6 +231,7 @@ void CGalleryDlg::CreateCompositeControls() {
     note->SetText(L"Room for edit fields, combo boxes, a list control, list boxes, link, colour and menu buttons",
                   FALSE);
     note->Enable(FALSE, FALSE);
+    AddComboRow(*m_pUIManager, kCompositeArea.x + 5, kCompositeArea.y + kCompositeArea.h - 27);
 }
 
 LRESULT CGalleryDlg::OnPaintBackground(WPARAM wParam, LPARAM lParam) {
