@@ -24,7 +24,7 @@ enum : intptr_t {
     // No launcher program could be started.
     OPENLINK_NOTFOUND = ERROR_FILE_NOT_FOUND,
 };
-enum : unsigned { OpenLinkShellWaitMs = 3000 };
+enum : unsigned { OpenLinkShellWaitMs = 2000 };
 
 // Opens `target` (`show` is accepted for its callers' sake; programs
 // started here choose their own window state). Returns > 32 when

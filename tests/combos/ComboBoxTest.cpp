@@ -187,6 +187,14 @@ TEST_F(CombosComboBox, ArrowKeysScrollTheHighlightIntoView) {
     for (int i = 0; i < 19; ++i) Host::Key(VK_UP);
     EXPECT_EQ(list->GetSelIndex(), 0);
     EXPECT_EQ(list->GetVScrollInfo().nPos, 0);
+
+    // The wheel scrolls the open list 10 pixels a notch.
+    const RECT popup = PopupRect(combo);
+    combotest::Backend().MovePointer(popup.left + 20, popup.top + 50);
+    Host::Pump();
+    combotest::Backend().Wheel(-120);
+    Host::Pump();
+    EXPECT_EQ(list->GetVScrollInfo().nPos, 10);
 }
 
 TEST_F(CombosComboBox, GetCurSelFindsTheLastEntryWithTheText) {
