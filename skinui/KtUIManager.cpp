@@ -383,9 +383,28 @@ void CKtUIManager::Paint() {
     HDC dc = ::GetWindowDC(m_hOwner);
     if (!dc) return;
 
-    Gdiplus::Bitmap picture(w, h, Gdiplus::PixelFormat32bppARGB);
+    // A paint started while another is drawing (a control pumping messages)
+    // must not draw over the canvas in use, so it gets a picture of its own.
+    std::unique_ptr<Gdiplus::Bitmap> nested;
+    bool reuse = !m_bPainting && m_pCanvas && m_pCanvas->GetWidth() == static_cast<UINT>(w) &&
+                 m_pCanvas->GetHeight() == static_cast<UINT>(h);
+    if (m_bPainting) {
+        nested = std::make_unique<Gdiplus::Bitmap>(w, h, Gdiplus::PixelFormat32bppARGB);
+    } else if (!reuse) {
+        m_pCanvas.reset();
+        m_pCanvas = std::make_unique<Gdiplus::Bitmap>(w, h, Gdiplus::PixelFormat32bppARGB);
+    }
+    Gdiplus::Bitmap& picture = nested ? *nested : *m_pCanvas;
     {
+        struct PaintingFlag {
+            bool& flag;
+            bool was;
+            explicit PaintingFlag(bool& f) : flag(f), was(f) { flag = true; }
+            ~PaintingFlag() { flag = was; }
+        } painting(m_bPainting);
         Gdiplus::Graphics graphics(&picture);
+        // A kept canvas starts each paint transparent black, as a new one does.
+        if (reuse) graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
         if (m_pBackground) {
             graphics.DrawImage(m_pBackground.get(), Gdiplus::Rect(0, 0, w, h), 0, 0,
                                static_cast<Gdiplus::INT>(m_pBackground->GetWidth()),

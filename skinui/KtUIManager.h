@@ -194,6 +194,11 @@ private:
     std::unique_ptr<Gdiplus::Bitmap> m_pBackground;
     // Header of the final copy to the window: w x -h, 32 bits, top-down.
     BITMAPINFOHEADER m_bmih;
+    // The off-screen picture Paint composes into, kept while the window's
+    // size is unchanged so that a repaint allocates nothing; cleared at the
+    // start of every paint.
+    std::unique_ptr<Gdiplus::Bitmap> m_pCanvas;
+    bool m_bPainting = false;  // a nested Paint draws into its own picture
     std::vector<std::unique_ptr<tagKtUIControlData>> m_controls;  // registration order
     CKtButton* m_pFocus = nullptr;  // not owned
     UINT m_nFocusKind = 0;

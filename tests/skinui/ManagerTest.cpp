@@ -296,6 +296,34 @@ TEST(SkinuiManagerPaint, BackgroundFillAndUnreadableImage) {
     EXPECT_NE(broken.ScreenPixel(30, 20), 0xFF3C3C3Cu) << "an unreadable background: neither image nor fill";
 }
 
+TEST(SkinuiManagerPaint, EveryRepaintStartsFromAnEmptyPicture) {
+    // An unreadable background draws nothing, so whatever an earlier paint
+    // left in the picture would show through.
+    SkinHost host(60, 40, 300, 100);
+    host.manager().LoadSkinText(host.hwnd(), "<skin><background>missing.png</background></skin>");
+    auto* c = host.Add<CKtButton>(1, CTRLKIND_BUTTON, 5, 5, 10, 10);
+    c->SetStateCount(1);
+    auto img = skintest::SolidBitmap(4, 4, 0xFF0000FF);
+    c->SetImage(img.get());
+    host.PaintNow();
+    const uint32_t empty = host.ScreenPixel(40, 30);
+    EXPECT_NE(empty, 0xFF3C3C3Cu) << "the fill of the paint before the skin was read";
+    ASSERT_EQ(host.ScreenPixel(8, 8), 0xFF0000FFu);
+
+    c->Move(30, 5, 10, 10, FALSE);
+    host.PaintNow();
+    EXPECT_EQ(host.ScreenPixel(8, 8), empty) << "the control's old place";
+    EXPECT_EQ(host.ScreenPixel(33, 8), 0xFF0000FFu);
+
+    RECT wr;
+    ::GetWindowRect(host.hwnd(), &wr);
+    ::MoveWindow(host.hwnd(), wr.left, wr.top, 80, 50, FALSE);
+    host.PaintNow();
+    EXPECT_EQ(host.ScreenPixel(8, 8), empty) << "after a resize";
+    EXPECT_EQ(host.ScreenPixel(70, 45), empty) << "the window's new area";
+    EXPECT_EQ(host.ScreenPixel(33, 8), 0xFF0000FFu);
+}
+
 TEST(SkinuiManagerPaint, ControlsDrawInRegistrationOrderAfterTheOwnerLayer) {
     SkinHost host(100, 60);
     auto* under = host.Add<CKtTextButton>(1, CTRLKIND_TEXTBUTTON, 10, 10, 40, 20);
