@@ -1,6 +1,7 @@
 #include "GalleryDlg.h"
 
 #include "GalleryCombos.h"
+#include "GalleryLists.h"
 
 #include "ColorScheme.h"
 #include "KtButton.h"
@@ -221,16 +222,10 @@ void CGalleryDlg::CreateControls() {
 }
 
 void CGalleryDlg::CreateCompositeControls() {
-    // Edit fields, combo boxes, the list control, the list boxes and the
-    // link, colour and menu buttons join here, one row each inside
-    // kCompositeArea (491 x 106 pixels), each in its states like the rows
-    // above. Until then a note keeps the room.
-    CKtButton* note = new CKtStatic();
-    m_pUIManager->AddControl(IDC_COMPOSITE_NOTE, note, CTRLKIND_STATIC);
-    note->Move(kCompositeArea.x + 10, kCompositeArea.y + 10, kCompositeArea.w - 20, 40, FALSE);
-    note->SetText(L"Room for edit fields, combo boxes, a list control, list boxes, link, colour and menu buttons",
-                  FALSE);
-    note->Enable(FALSE, FALSE);
+    // The composite controls inside kCompositeArea (491 x 106 pixels): edit
+    // fields, the list control and the list boxes in the upper 70 pixels,
+    // the combo boxes and the link, colour and menu buttons in the row below.
+    AddListRows(*m_pUIManager, kCompositeArea.x + 5, kCompositeArea.y + 4);
     AddComboRow(*m_pUIManager, kCompositeArea.x + 5, kCompositeArea.y + kCompositeArea.h - 27);
 }
 
