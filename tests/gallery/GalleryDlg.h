@@ -54,7 +54,6 @@ enum : int {
     IDC_MESSAGE_YESNO = 382,
     IDC_MENU = 383,
     IDC_RESULT = 384,
-    IDC_COMPOSITE_NOTE = 399,
     IDC_LABEL_FIRST = 400,  // row labels, 400 and up
 };
 
