@@ -1,7 +1,7 @@
 #pragma once
 // A media file opened with libavformat for reading: its container, streams
 // and duration. Only regular local files are opened, and the name is never
-// interpreted as a URL or protocol specification. While open, the file is
+// interpreted as a URL or a protocol prefix. While open, the file is
 // registered as being read (FileShareTable).
 
 #include "DShowTypes.h"
