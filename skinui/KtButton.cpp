@@ -79,8 +79,13 @@ void CKtButton::Draw(Graphics* graphics, Bitmap* canvas) {
 }
 
 void CKtButton::DrawPlain(Graphics* graphics, Bitmap* canvas, BOOL wipeWhenHidden) {
+    DrawWith(graphics, canvas, [this](Graphics* g, RectF* r) { DrawContent(g, r); }, wipeWhenHidden);
+}
+
+void CKtButton::DrawWith(Graphics* graphics, Bitmap* canvas,
+                         const std::function<void(Graphics*, RectF*)>& paint, BOOL wipeWhenHidden) {
     if (!graphics) {
-        RedrawAlone([this](Graphics* g, RectF* r) { DrawContent(g, r); }, wipeWhenHidden);
+        RedrawAlone(paint, wipeWhenHidden);
         return;
     }
     if (m_nWidth <= 0 || m_nHeight <= 0 || !m_bVisible) return;
@@ -88,7 +93,7 @@ void CKtButton::DrawPlain(Graphics* graphics, Bitmap* canvas, BOOL wipeWhenHidde
     SaveBackground(canvas);
     RectF rect(static_cast<REAL>(m_nX), static_cast<REAL>(m_nY), static_cast<REAL>(m_nWidth),
                static_cast<REAL>(m_nHeight));
-    DrawContent(graphics, &rect);
+    paint(graphics, &rect);
 }
 
 void CKtButton::SaveBackground(Bitmap* canvas) {

@@ -166,6 +166,10 @@ protected:
     // their content alone: the saved background and DrawContent in a full
     // repaint; background and content in a self-redraw.
     void DrawPlain(Gdiplus::Graphics* graphics, Gdiplus::Bitmap* canvas, BOOL wipeWhenHidden);
+    // The same with `paint` drawing the control's face into its rectangle,
+    // for controls that draw a picture of their own before their content.
+    void DrawWith(Gdiplus::Graphics* graphics, Gdiplus::Bitmap* canvas,
+                  const std::function<void(Gdiplus::Graphics*, Gdiplus::RectF*)>& paint, BOOL wipeWhenHidden);
     // Copies a control-sized picture to the owner's DC at (left, top).
     void CopyToOwner(HDC dc, Gdiplus::Bitmap* picture, int left, int top);
     void SetState(int state) { m_nState = state; }

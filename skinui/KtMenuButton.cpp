@@ -25,16 +25,7 @@ void CKtMenuButton::Draw(Graphics* graphics, Bitmap* canvas) {
         DrawButtonImage(g, static_cast<int>(r->X), static_cast<int>(r->Y));
         DrawContent(g, r);
     };
-    if (!graphics) {
-        RedrawAlone(paint);
-        return;
-    }
-    if (m_nWidth <= 0 || m_nHeight <= 0 || !m_bVisible) return;
-    SettingsGuard keep(graphics);
-    SaveBackground(canvas);
-    RectF rect(static_cast<REAL>(m_nX), static_cast<REAL>(m_nY), static_cast<REAL>(m_nWidth),
-               static_cast<REAL>(m_nHeight));
-    paint(graphics, &rect);
+    DrawWith(graphics, canvas, paint, FALSE);
 }
 
 void CKtMenuButton::DrawButtonImage(Graphics* graphics, int left, int top) {
