@@ -48,16 +48,16 @@ std::string Utf8(const CString& s) { return s.ToAnsi(); }
 
 // Answers every message box that opens with `answer` (IDOK, 6 Yes, 7 No)
 // and notes its text; the step never finishes, so any number are answered.
+// A box that has its result already is one answered before (a new box may
+// reuse the old one's handle and address).
 class BoxAnswerer {
 public:
     explicit BoxAnswerer(int answer)
         : m_answer(answer), m_script({[this] {
-              HWND active = ::GetActiveWindow();
-              auto* box = dynamic_cast<CKtMessageDlg*>(CWnd::FromHandlePermanent(active));
-              if (box && active != m_answered && box->IsWindowVisible()) {
-                  m_answered = active;
+              auto* box = dynamic_cast<CKtMessageDlg*>(CWnd::FromHandlePermanent(::FindWindowW(nullptr, L"Tips")));
+              if (box && box->IsWindowVisible() && box->GetResult() == IDCANCEL) {
                   texts.push_back(Utf8(box->GetMessageText()));
-                  box->PostMessage(WM_COMMAND, m_answer, 0);
+                  box->SendMessage(WM_COMMAND, m_answer, 0);
               }
               return false;
           }}) {}
@@ -65,7 +65,6 @@ public:
 
 private:
     int m_answer;
-    HWND m_answered = nullptr;
     Script m_script;
 };
 
@@ -262,7 +261,10 @@ TEST_F(MainWindow, BackgroundDrawsCaptionLineBorderAndSettingsFrame) {
     EXPECT_EQ(Pixel(*dlg, 300, 253), edge) << "settings frame, bottom";
     EXPECT_EQ(Pixel(*dlg, 500, 79), edge) << "settings frame, top right";
     EXPECT_EQ(Pixel(*dlg, 0, 300), edge) << "border";
-    EXPECT_EQ(Pixel(*dlg, 303, 34), edge) << "caption line, middle";
+    // The caption line is brightest in the middle and fades out to both ends.
+    auto green = [](uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); };
+    EXPECT_GT(green(Pixel(*dlg, 303, 34)), green(Pixel(*dlg, 20, 34)) + 30);
+    EXPECT_GT(green(Pixel(*dlg, 303, 34)), green(Pixel(*dlg, 585, 34)) + 30);
     EXPECT_EQ(Pixel(*dlg, 300, 250), rgb(clrDlgBK)) << "inside the frame";
 }
 
