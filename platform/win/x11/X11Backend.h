@@ -92,6 +92,11 @@ private:
     void ApplyOpacity(X11Surface& s);
     void UpdateMapping(X11Surface& s);
     void RaiseTopmostAbove(X11Surface* except);
+    // Whether `r` is exactly the primary screen.
+    bool CoversScreen(const RECT& r);
+    // Returns once the window manager has taken the frames of the surfaces
+    // we unmapped off the screen (at most 500 ms).
+    void WaitForUnmaps();
     bool WindowManagerRunning();
     bool CompositorRunning();
 
