@@ -113,7 +113,38 @@ protected:
         g_overlay = XWindowOf(m_hWnd);
         return r;
     }
+    void PostNcDestroy() override {
+        g_overlay = 0;
+        CKtFullScreenDlg::PostNcDestroy();
+    }
 };
+
+// The child of the root that holds `w` (a window manager's frame, or `w`).
+Window TopOf(Display* d, Window w) {
+    for (;;) {
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return 0;
+        if (kids) XFree(kids);
+        if (parent == root || parent == 0) return w;
+        w = parent;
+    }
+}
+
+// Whether `upper` is stacked above `lower` among the root's children.
+bool StackedAbove(Probe& p, Window upper, Window lower) {
+    const Window a = TopOf(p.d(), upper), b = TopOf(p.d(), lower);
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!a || !b || !XQueryTree(p.d(), p.root(), &root, &parent, &kids, &n)) return false;
+    int ia = -1, ib = -1;
+    for (unsigned i = 0; i < n; ++i) {
+        if (kids[i] == a) ia = static_cast<int>(i);
+        if (kids[i] == b) ib = static_cast<int>(i);
+    }
+    if (kids) XFree(kids);
+    return ia > ib && ib >= 0;
+}
 
 // The whole root as 0xRRGGBB.
 struct Shot {
@@ -160,10 +191,31 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(s_xvfb->ok());
-        if (WindowManaged()) ASSERT_GT(s_wm, 0) << "openbox did not start";
+        if (WindowManaged()) {
+            ASSERT_GT(s_wm, 0) << "openbox did not start";
+        }
         probe = std::make_unique<Probe>();
-        m_desk = PlainWindow(RECT{0, 0, kW, kH - kDockH}, 0, L"desk");
-        ASSERT_TRUE(PumpUntil([&] { return probe->Pixel(600, 500) == DeskPixel(600); }))
+        // The desk: another program's window at the bottom of the stack,
+        // its stripes a background the server paints itself.
+        Display* d = probe->d();
+        const int s = DefaultScreen(d);
+        Pixmap stripes = XCreatePixmap(d, probe->root(), 3 * 37, 1, DefaultDepth(d, s));
+        GC gc = XCreateGC(d, stripes, 0, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            XSetForeground(d, gc, kStripes[i]);
+            XFillRectangle(d, stripes, gc, i * 37, 0, 37, 1);
+        }
+        XFreeGC(d, gc);
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixmap = stripes;
+        m_desk = XCreateWindow(d, probe->root(), 0, 0, kW, kH - kDockH, 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWOverrideRedirect | CWBackPixmap, &a);
+        XFreePixmap(d, stripes);
+        XMapWindow(d, m_desk);
+        XLowerWindow(d, m_desk);
+        XSync(d, False);
+        ASSERT_TRUE(WaitFor([&] { return probe->Pixel(600, 500) == DeskPixel(600); }))
             << "the desk is not on the screen";
         if (WindowManaged()) {
             // A panel along the bottom that the overlay must cover.
@@ -175,6 +227,10 @@ protected:
             long strut[4] = {0, 0, 0, kDockH};
             XChangeProperty(d, m_dock, probe->A("_NET_WM_STRUT"), XA_CARDINAL, 32, PropModeReplace,
                             reinterpret_cast<unsigned char*>(strut), 4);
+            XSizeHints hints{};
+            hints.flags = USPosition | USSize;
+            hints.x = 0, hints.y = kH - kDockH, hints.width = kW, hints.height = kDockH;
+            XSetWMNormalHints(d, m_dock, &hints);
             XMapWindow(d, m_dock);
             XSync(d, False);
             ASSERT_TRUE(WaitFor([&] { return probe->Pixel(10, kH - 5) == 0x00FF00; })) << "the dock did not map";
@@ -185,7 +241,8 @@ protected:
             XDestroyWindow(probe->d(), m_dock);
             XSync(probe->d(), False);
         }
-        if (m_desk) DestroyWindow(m_desk);
+        if (m_desk) XDestroyWindow(probe->d(), m_desk);
+        XSync(probe->d(), False);
         ktwin::PumpPendingMessages();
     }
 
@@ -208,6 +265,12 @@ protected:
                 }))
                 ADD_FAILURE() << "the overlay does not have the keyboard";
             drive(p);
+            // Whatever went wrong above, the overlay must close.
+            if (!WaitFor([&] { return g_overlay.load() == 0; }, 3000)) {
+                ADD_FAILURE() << "the overlay is still open after the input";
+                p.Button(1, false);
+                p.Tap(XK_Escape);
+            }
         });
         dlg.DoModal();
         driver.join();
@@ -226,7 +289,7 @@ protected:
     static testsupport::XvfbServer* s_xvfb;
     static pid_t s_wm;
     std::unique_ptr<Probe> probe;
-    HWND m_desk = nullptr;
+    Window m_desk = 0;
     Window m_dock = 0;
     CString m_label;
     testsupport::Watchdog watchdog{120, "region selection under X11"};
@@ -249,16 +312,22 @@ TEST_F(RegionX11, FrozenScreenDragAndLabel) {
     const RECT r = Run([&](Probe& p) {
         // The frozen picture is on the screen: everything as before, the
         // main window's place showing the desk. The magnifier's corner aside.
-        if (!WaitFor([&] { return p.Pixel(600, 500) == DeskPixel(600); })) return;
-        const Shot now = TakeShot(p.d());
-        for (int y = 0; y < kH; y += 3)
-            for (int x = 0; x < kW; x += 3) {
-                if (x < 210 && y < 300) continue;
-                const bool mainPlace = x >= 400 && x < 1000 && y >= 300 && y < 800;
-                if (now.at(x, y) != (mainPlace ? DeskPixel(x) : before.at(x, y))) ++frozenWrong;
-            }
+        WaitFor([&] {
+            const Shot now = TakeShot(p.d());
+            frozenWrong = 0;
+            for (int y = 0; y < kH; y += 3)
+                for (int x = 0; x < kW; x += 3) {
+                    if (x < 210 && y < 300) continue;
+                    const bool mainPlace = x >= 400 && x < 1000 && y >= 300 && y < 800;
+                    if (now.at(x, y) != (mainPlace ? DeskPixel(x) : before.at(x, y))) ++frozenWrong;
+                }
+            return frozenWrong == 0;
+        });
         if (m_dock) {
-            // The dock draws itself anew: the overlay stays over it.
+            // The window manager puts the overlay over the dock once it has
+            // the focus; then the dock draws itself anew, unseen.
+            if (!WaitFor([&] { return StackedAbove(p, g_overlay.load(), m_dock); }))
+                ADD_FAILURE() << "the overlay is not stacked above the dock";
             XSetWindowBackground(p.d(), m_dock, 0xFF00FF);
             XClearWindow(p.d(), m_dock);
             XSync(p.d(), False);
@@ -345,6 +414,5 @@ TEST_F(RegionX11, CancelsGiveNothingAndFreeThePointer) {
         EXPECT_TRUE(r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0)
             << c.name << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
         EXPECT_TRUE(PointerFree(probe->d())) << c.name << ": a pointer grab outlived the overlay";
-        EXPECT_FALSE(g_overlay.load() && probe->Viewable(g_overlay.load())) << c.name << ": still on the screen";
     }
 }

@@ -357,8 +357,10 @@ void X11Backend::UpdateMapping(X11Surface& s) {
     } else if (WindowManagerRunning()) {
         XWithdrawWindow(d, s.window.get(), m_screen);
         s.unmapPending = s.parent != m_root;
+        m_unmappedSinceCapture = true;
     } else {
         XUnmapWindow(d, s.window.get());
+        m_unmappedSinceCapture = true;
     }
     s.mapped = want;
 }
@@ -958,6 +960,13 @@ void X11Backend::WaitForUnmaps() {
             usleep(2000);
         }
         s->unmapPending = false;
+    }
+    if (m_unmappedSinceCapture) {
+        // Our own surfaces that the unmapped one uncovered show their
+        // pixels again when their exposures are answered; do that now.
+        m_unmappedSinceCapture = false;
+        XSync(d, False);
+        DispatchPending();
     }
 }
 
