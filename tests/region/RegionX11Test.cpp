@@ -13,6 +13,7 @@
 #include "Watchdog.h"
 #include "XvfbServer.h"
 #include "core/WindowCore.h"
+#include "core/WindowObject.h"
 #include "x11/X11Backend.h"
 
 #include "../x11/X11TestUtil.h"
@@ -77,7 +78,7 @@ HWND PlainWindow(const RECT& r, COLORREF solid, const wchar_t* title) {
 
 Window XWindowOf(HWND h) {
     auto& b = static_cast<ktwin::X11Backend&>(ktwin::WindowCore::Get().backend());
-    return b.XWindowOf(h->native);
+    return b.XWindowOf(ktwin::Rec(h)->native);
 }
 
 // Pumps the UI thread until `done` or `ms` pass.

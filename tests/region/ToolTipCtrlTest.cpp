@@ -7,6 +7,7 @@
 #include "ColorScheme.h"
 #include "backend/MemoryBackend.h"
 #include "core/WindowCore.h"
+#include "core/WindowObject.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ protected:
     static ktwin::MemoryBackend::SurfaceState State(HWND h) {
         ktwin::MemoryBackend::SurfaceState st;
         for (HWND t : ktwin::WindowCore::Get().TopLevels())
-            if (t == h) Mem().State(t->native, &st);
+            if (t == h) Mem().State(ktwin::Rec(t)->native, &st);
         return st;
     }
     ktwin::NativeId m_desk = 0;
