@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "CString.h"
+#include "mfc/CString.h"
 
 struct tagKtAudioEffect {
     int32_t amplifyEnabled;      // 0, 1

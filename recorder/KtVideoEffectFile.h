@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "CString.h"
+#include "mfc/CString.h"
 
 struct tagKtVideoEffect {
     int32_t enabled;     // 0, 1
