@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 using ktwin::MessagePump;
+using ktwin::Rec;
 using ktwin::WindowCore;
 
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -73,11 +74,11 @@ HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {
     WindowCore& core = WindowCore::Get();
     if (!core.IsLocal(dlg)) return nullptr;
     std::vector<HWND> stops;
-    for (HWND c : dlg->children)
-        if ((c->style & WS_TABSTOP) && (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED)) stops.push_back(c);
+    for (HWND c : Rec(dlg)->children)
+        if ((Rec(c)->style & WS_TABSTOP) && (Rec(c)->style & WS_VISIBLE) && !(Rec(c)->style & WS_DISABLED)) stops.push_back(c);
     if (stops.empty()) return nullptr;
     // The control may be a descendant of a tab stop.
-    while (ctl && ctl->isChild() && ctl->parent != dlg) ctl = ctl->parent;
+    while (ctl && Rec(ctl)->isChild() && Rec(ctl)->parent != dlg) ctl = Rec(ctl)->parent;
     auto it = std::find(stops.begin(), stops.end(), ctl);
     if (it == stops.end()) return previous ? stops.back() : stops.front();
     size_t i = static_cast<size_t>(it - stops.begin());

@@ -3,6 +3,7 @@
 #include "Region.h"
 #include "core/WindowCore.h"
 
+using ktwin::Rec;
 using ktwin::WindowCore;
 
 BOOL InvalidateRect(HWND hwnd, const RECT* r, BOOL erase) {
@@ -53,8 +54,8 @@ BOOL RedrawWindow(HWND hwnd, const RECT* r, HRGN rgn, UINT flags) {
 
 BOOL GetUpdateRect(HWND hwnd, RECT* r, BOOL) {
     if (!WindowCore::Get().IsLocal(hwnd)) return FALSE;
-    if (r) *r = hwnd->hasUpdate ? hwnd->update : RECT();
-    return hwnd->hasUpdate ? TRUE : FALSE;
+    if (r) *r = Rec(hwnd)->hasUpdate ? Rec(hwnd)->update : RECT();
+    return Rec(hwnd)->hasUpdate ? TRUE : FALSE;
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) { return WindowCore::Get().painter().BeginPaint(hwnd, ps); }

@@ -30,7 +30,7 @@ using LPWSTR = wchar_t*;
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
-// Opaque handles. Each points at an object owned by the layer.
+// Opaque handles. An HWND is a slot and generation of the window core; the rest point at layer objects.
 struct WindowObject;
 using HWND = WindowObject*;
 struct MenuObject;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+using ktwin::Rec;
 using ktwin::WindowCore;
 
 namespace {
@@ -72,8 +73,8 @@ BOOL GetClassInfoExW(HINSTANCE, LPCWSTR name, WNDCLASSEXW* out) {
 }
 
 int GetClassNameW(HWND hwnd, LPWSTR buf, int max) {
-    if (!Local(hwnd) || !hwnd->cls) return 0;
-    return CopyOut(hwnd->cls->name, buf, max);
+    if (!Local(hwnd) || !Rec(hwnd)->cls) return 0;
+    return CopyOut(Rec(hwnd)->cls->name, buf, max);
 }
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR cls, LPCWSTR name, DWORD style, int x, int y, int w, int h,
@@ -101,12 +102,12 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
             HWND f = core.focus();
-            if (f && core.IsAncestor(hwnd, f)) hwnd->savedFocus = f;
+            if (f && core.IsAncestor(hwnd, f)) Rec(hwnd)->savedFocus = f;
             return 0;
         }
-        if (hwnd->savedFocus && core.IsLocal(hwnd->savedFocus) && core.IsAncestor(hwnd, hwnd->savedFocus) &&
-            core.IsShownDeep(hwnd->savedFocus) && core.IsEnabledDeep(hwnd->savedFocus)) {
-            core.SetFocus(hwnd->savedFocus);
+        if (Rec(hwnd)->savedFocus && core.IsLocal(Rec(hwnd)->savedFocus) && core.IsAncestor(hwnd, Rec(hwnd)->savedFocus) &&
+            core.IsShownDeep(Rec(hwnd)->savedFocus) && core.IsEnabledDeep(Rec(hwnd)->savedFocus)) {
+            core.SetFocus(Rec(hwnd)->savedFocus);
             return 0;
         }
         return core.DefProc(hwnd, msg, wParam, lParam);
@@ -124,16 +125,16 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     if (!Local(hwnd)) return 0;
     switch (index) {
-    case GWL_STYLE: return static_cast<LONG_PTR>(hwnd->style);
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(hwnd->exStyle);
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(hwnd->proc);
-    case GWLP_USERDATA: return hwnd->userData;
-    case GWLP_ID: return hwnd->id;
-    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(hwnd->isChild() ? hwnd->parent : hwnd->owner);
+    case GWL_STYLE: return static_cast<LONG_PTR>(Rec(hwnd)->style);
+    case GWL_EXSTYLE: return static_cast<LONG_PTR>(Rec(hwnd)->exStyle);
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(Rec(hwnd)->proc);
+    case GWLP_USERDATA: return Rec(hwnd)->userData;
+    case GWLP_ID: return Rec(hwnd)->id;
+    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(Rec(hwnd)->isChild() ? Rec(hwnd)->parent : Rec(hwnd)->owner);
     case GWLP_HINSTANCE: return 0;
     default:
-        if (index >= 0 && static_cast<size_t>(index) / sizeof(LONG_PTR) < hwnd->extra.size())
-            return hwnd->extra[index / sizeof(LONG_PTR)];
+        if (index >= 0 && static_cast<size_t>(index) / sizeof(LONG_PTR) < Rec(hwnd)->extra.size())
+            return Rec(hwnd)->extra[index / sizeof(LONG_PTR)];
         SetLastError(1413);  // invalid index
         return 0;
     }
@@ -146,16 +147,16 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
     case GWL_STYLE: Core().SetStyle(hwnd, static_cast<DWORD>(value)); break;
     case GWL_EXSTYLE: Core().SetExStyle(hwnd, static_cast<DWORD>(value)); break;
     case GWLP_WNDPROC:
-        if (value) hwnd->proc = reinterpret_cast<WNDPROC>(value);
+        if (value) Rec(hwnd)->proc = reinterpret_cast<WNDPROC>(value);
         break;
-    case GWLP_USERDATA: hwnd->userData = value; break;
-    case GWLP_ID: hwnd->id = value; break;
+    case GWLP_USERDATA: Rec(hwnd)->userData = value; break;
+    case GWLP_ID: Rec(hwnd)->id = value; break;
     case GWLP_HWNDPARENT:
-        if (!hwnd->isChild()) hwnd->owner = reinterpret_cast<HWND>(value);
+        if (!Rec(hwnd)->isChild()) Rec(hwnd)->owner = reinterpret_cast<HWND>(value);
         break;
     default:
-        if (index >= 0 && static_cast<size_t>(index) / sizeof(LONG_PTR) < hwnd->extra.size())
-            hwnd->extra[index / sizeof(LONG_PTR)] = value;
+        if (index >= 0 && static_cast<size_t>(index) / sizeof(LONG_PTR) < Rec(hwnd)->extra.size())
+            Rec(hwnd)->extra[index / sizeof(LONG_PTR)] = value;
         break;
     }
     return old;
@@ -166,24 +167,24 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
 BOOL IsWindow(HWND hwnd) {
     WindowCore& core = Core();
     if (!core.IsLive(hwnd)) return FALSE;
-    if (hwnd->kind == WindowObject::Kind::Foreign && core.OnUiThread())
-        return core.backend().WindowExists(hwnd->native) ? TRUE : FALSE;
+    if (Rec(hwnd)->kind == WindowRecord::Kind::Foreign && core.OnUiThread())
+        return core.backend().WindowExists(Rec(hwnd)->native) ? TRUE : FALSE;
     return TRUE;
 }
 
 HWND GetParent(HWND hwnd) {
     if (!Local(hwnd)) return nullptr;
-    return hwnd->isChild() ? hwnd->parent : hwnd->owner;
+    return Rec(hwnd)->isChild() ? Rec(hwnd)->parent : Rec(hwnd)->owner;
 }
 
 HWND GetAncestor(HWND hwnd, UINT flags) {
     if (!Local(hwnd)) return nullptr;
     switch (flags) {
-    case GA_PARENT: return hwnd->isChild() ? hwnd->parent : nullptr;
+    case GA_PARENT: return Rec(hwnd)->isChild() ? Rec(hwnd)->parent : nullptr;
     case GA_ROOT: return Core().TopLevel(hwnd);
     case GA_ROOTOWNER: {
         HWND h = Core().TopLevel(hwnd);
-        while (h->owner) h = h->owner;
+        while (Rec(h)->owner) h = Rec(h)->owner;
         return h;
     }
     default: return nullptr;
@@ -193,11 +194,11 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
 HWND GetWindow(HWND hwnd, UINT cmd) {
     if (!Local(hwnd)) return nullptr;
     WindowCore& core = Core();
-    std::vector<HWND> siblings = hwnd->isChild() ? hwnd->parent->children : core.TopLevels();
+    std::vector<HWND> siblings = Rec(hwnd)->isChild() ? Rec(Rec(hwnd)->parent)->children : core.TopLevels();
     auto it = std::find(siblings.begin(), siblings.end(), hwnd);
     switch (cmd) {
-    case GW_CHILD: return hwnd->children.empty() ? nullptr : hwnd->children.front();
-    case GW_OWNER: return hwnd->isChild() ? nullptr : hwnd->owner;
+    case GW_CHILD: return Rec(hwnd)->children.empty() ? nullptr : Rec(hwnd)->children.front();
+    case GW_OWNER: return Rec(hwnd)->isChild() ? nullptr : Rec(hwnd)->owner;
     case GW_HWNDFIRST: return siblings.empty() ? nullptr : siblings.front();
     case GW_HWNDLAST: return siblings.empty() ? nullptr : siblings.back();
     case GW_HWNDNEXT: return (it == siblings.end() || it + 1 == siblings.end()) ? nullptr : *(it + 1);
@@ -208,12 +209,12 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
 
 HWND GetDlgItem(HWND dlg, int id) {
     if (!Local(dlg)) return nullptr;
-    for (HWND c : dlg->children)
-        if (c->id == id) return c;
+    for (HWND c : Rec(dlg)->children)
+        if (Rec(c)->id == id) return c;
     return nullptr;
 }
 
-int GetDlgCtrlID(HWND hwnd) { return Local(hwnd) && hwnd->isChild() ? static_cast<int>(hwnd->id) : 0; }
+int GetDlgCtrlID(HWND hwnd) { return Local(hwnd) && Rec(hwnd)->isChild() ? static_cast<int>(Rec(hwnd)->id) : 0; }
 
 BOOL IsChild(HWND parent, HWND hwnd) {
     return Local(parent) && Local(hwnd) && Core().IsAncestor(parent, hwnd) ? TRUE : FALSE;
@@ -228,12 +229,12 @@ HWND WindowFromPoint(POINT screen) {
     for (int pass = 0; pass < 2; ++pass) {
         for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
             HWND t = *it;
-            bool topmost = (t->exStyle & WS_EX_TOPMOST) != 0;
+            bool topmost = (Rec(t)->exStyle & WS_EX_TOPMOST) != 0;
             if ((pass == 0) != topmost) continue;
-            if (!(t->style & WS_VISIBLE) || t->iconic) continue;
-            RECT r = t->rect;
+            if (!(Rec(t)->style & WS_VISIBLE) || Rec(t)->iconic) continue;
+            RECT r = Rec(t)->rect;
             if (screen.x < r.left || screen.x >= r.right || screen.y < r.top || screen.y >= r.bottom) continue;
-            if (t->region && !t->region->contains(screen.x - r.left, screen.y - r.top)) continue;
+            if (Rec(t)->region && !Rec(t)->region->contains(screen.x - r.left, screen.y - r.top)) continue;
             return core.input().HitTest(t, screen);
         }
     }
@@ -242,9 +243,9 @@ HWND WindowFromPoint(POINT screen) {
 
 HWND ChildWindowFromPoint(HWND parent, POINT client) {
     if (!Local(parent)) return nullptr;
-    if (client.x < 0 || client.y < 0 || client.x >= parent->width() || client.y >= parent->height()) return nullptr;
-    for (HWND c : parent->children) {
-        const RECT& r = c->rect;
+    if (client.x < 0 || client.y < 0 || client.x >= Rec(parent)->width() || client.y >= Rec(parent)->height()) return nullptr;
+    for (HWND c : Rec(parent)->children) {
+        const RECT& r = Rec(c)->rect;
         if (client.x >= r.left && client.x < r.right && client.y >= r.top && client.y < r.bottom) return c;
     }
     return parent;
@@ -257,15 +258,15 @@ BOOL ShowWindow(HWND hwnd, int cmd) { return Core().Show(hwnd, cmd) ? TRUE : FAL
 BOOL IsWindowVisible(HWND hwnd) {
     WindowCore& core = Core();
     if (!core.IsLive(hwnd)) return FALSE;
-    if (hwnd->kind == WindowObject::Kind::Taskbar) {
+    if (Rec(hwnd)->kind == WindowRecord::Kind::Taskbar) {
         RECT r = core.ScreenRect(hwnd);
         return r.bottom > r.top ? TRUE : FALSE;
     }
-    if (hwnd->kind == WindowObject::Kind::Foreign) return TRUE;
+    if (Rec(hwnd)->kind == WindowRecord::Kind::Foreign) return TRUE;
     return core.IsShownDeep(hwnd) ? TRUE : FALSE;
 }
 
-BOOL IsIconic(HWND hwnd) { return Local(hwnd) && hwnd->iconic ? TRUE : FALSE; }
+BOOL IsIconic(HWND hwnd) { return Local(hwnd) && Rec(hwnd)->iconic ? TRUE : FALSE; }
 BOOL IsZoomed(HWND) { return FALSE; }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
@@ -273,7 +274,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     return Core().Enable(hwnd, enable != FALSE) ? TRUE : FALSE;
 }
 
-BOOL IsWindowEnabled(HWND hwnd) { return Local(hwnd) && !(hwnd->style & WS_DISABLED) ? TRUE : FALSE; }
+BOOL IsWindowEnabled(HWND hwnd) { return Local(hwnd) && !(Rec(hwnd)->style & WS_DISABLED) ? TRUE : FALSE; }
 
 // ---- placement ----
 
@@ -289,14 +290,14 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
 
 BOOL GetWindowRect(HWND hwnd, RECT* r) {
     WindowCore& core = Core();
-    if (!r || !core.IsLive(hwnd) || hwnd->kind == WindowObject::Kind::Foreign) return FALSE;
+    if (!r || !core.IsLive(hwnd) || Rec(hwnd)->kind == WindowRecord::Kind::Foreign) return FALSE;
     *r = core.ScreenRect(hwnd);
     return TRUE;
 }
 
 BOOL GetClientRect(HWND hwnd, RECT* r) {
     if (!r || !Local(hwnd)) return FALSE;
-    *r = MakeRect(0, 0, hwnd->width(), hwnd->height());
+    *r = MakeRect(0, 0, Rec(hwnd)->width(), Rec(hwnd)->height());
     return TRUE;
 }
 
@@ -344,14 +345,14 @@ int GetWindowTextW(HWND hwnd, LPWSTR buf, int max) {
     if (!buf || max <= 0) return 0;
     buf[0] = 0;
     if (!core.IsLive(hwnd)) return 0;
-    if (hwnd->kind != WindowObject::Kind::Local) return CopyOut(hwnd->text, buf, max);
+    if (Rec(hwnd)->kind != WindowRecord::Kind::Local) return CopyOut(Rec(hwnd)->text, buf, max);
     return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(max), reinterpret_cast<LPARAM>(buf)));
 }
 
 int GetWindowTextLengthW(HWND hwnd) {
     WindowCore& core = Core();
     if (!core.IsLive(hwnd)) return 0;
-    if (hwnd->kind != WindowObject::Kind::Local) return static_cast<int>(hwnd->text.size());
+    if (Rec(hwnd)->kind != WindowRecord::Kind::Local) return static_cast<int>(Rec(hwnd)->text.size());
     return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
@@ -373,10 +374,10 @@ HWND GetActiveWindow() { return Core().active(); }
 BOOL SetForegroundWindow(HWND hwnd) {
     WindowCore& core = Core();
     if (!core.IsLive(hwnd)) return FALSE;
-    if (hwnd->kind == WindowObject::Kind::Foreign) return core.backend().RestoreAndActivate(hwnd->native) ? TRUE : FALSE;
-    if (hwnd->kind != WindowObject::Kind::Local) return FALSE;
+    if (Rec(hwnd)->kind == WindowRecord::Kind::Foreign) return core.backend().RestoreAndActivate(Rec(hwnd)->native) ? TRUE : FALSE;
+    if (Rec(hwnd)->kind != WindowRecord::Kind::Local) return FALSE;
     HWND top = core.TopLevel(hwnd);
-    if (top->native) core.backend().Raise(top->native);
+    if (Rec(top)->native) core.backend().Raise(Rec(top)->native);
     return core.Activate(top, WA_ACTIVE, true) ? TRUE : FALSE;
 }
 
@@ -393,18 +394,18 @@ int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw) {
 }
 
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF, BYTE alpha, DWORD flags) {
-    if (!Local(hwnd) || hwnd->isChild() || !(hwnd->exStyle & WS_EX_LAYERED)) return FALSE;
-    bool wasUlw = hwnd->layeredContent;
-    hwnd->layeredContent = false;
+    if (!Local(hwnd) || Rec(hwnd)->isChild() || !(Rec(hwnd)->exStyle & WS_EX_LAYERED)) return FALSE;
+    bool wasUlw = Rec(hwnd)->layeredContent;
+    Rec(hwnd)->layeredContent = false;
     Core().SetLayered(hwnd, (flags & LWA_ALPHA) ? alpha : 255, false);
     if (wasUlw) Core().painter().Invalidate(hwnd, nullptr, true, true);
     return TRUE;
 }
 
 BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags) {
-    if (!Local(hwnd) || !(hwnd->exStyle & WS_EX_LAYERED)) return FALSE;
+    if (!Local(hwnd) || !(Rec(hwnd)->exStyle & WS_EX_LAYERED)) return FALSE;
     if (key) *key = 0;
-    if (alpha) *alpha = hwnd->alpha;
+    if (alpha) *alpha = Rec(hwnd)->alpha;
     if (flags) *flags = LWA_ALPHA;
     return TRUE;
 }
@@ -412,9 +413,9 @@ BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* fl
 BOOL UpdateLayeredWindow(HWND hwnd, HDC, const POINT* dstPt, const SIZE* size, HDC src, const POINT* srcPt, COLORREF,
                          const BLENDFUNCTION* blend, DWORD flags) {
     WindowCore& core = Core();
-    if (!Local(hwnd) || hwnd->isChild() || !(hwnd->exStyle & WS_EX_LAYERED)) return FALSE;
-    hwnd->layeredContent = true;  // before any resize, so no WM_PAINT is asked for
-    hwnd->hasUpdate = false;
+    if (!Local(hwnd) || Rec(hwnd)->isChild() || !(Rec(hwnd)->exStyle & WS_EX_LAYERED)) return FALSE;
+    Rec(hwnd)->layeredContent = true;  // before any resize, so no WM_PAINT is asked for
+    Rec(hwnd)->hasUpdate = false;
     if (dstPt || size) {
         UINT f = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW;
         if (!dstPt) f |= SWP_NOMOVE;
@@ -429,7 +430,7 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, const POINT* dstPt, const SIZE* size, H
     if (src && src->surface()) {
         int sx = src->originX() + (srcPt ? srcPt->x : 0);
         int sy = src->originY() + (srcPt ? srcPt->y : 0);
-        core.painter().Replace(hwnd, src->surface(), sx, sy, 0, 0, hwnd->width(), hwnd->height());
+        core.painter().Replace(hwnd, src->surface(), sx, sy, 0, 0, Rec(hwnd)->width(), Rec(hwnd)->height());
     } else {
         core.painter().Present(hwnd, nullptr);
     }
@@ -443,8 +444,8 @@ HWND FindWindowW(LPCWSTR cls, LPCWSTR title) {
     core.AdoptUiThread();
     if (cls && !IS_INTRESOURCE(cls) && std::wcscmp(cls, L"Shell_TrayWnd") == 0) return core.TaskbarWindow();
     for (HWND t : core.TopLevels()) {
-        if (cls && !IS_INTRESOURCE(cls) && (!t->cls || t->cls->name != cls)) continue;
-        if (title && t->text != title) continue;
+        if (cls && !IS_INTRESOURCE(cls) && (!Rec(t)->cls || Rec(t)->cls->name != cls)) continue;
+        if (title && Rec(t)->text != title) continue;
         if (!cls && !title) return t;
         return t;
     }
@@ -452,7 +453,7 @@ HWND FindWindowW(LPCWSTR cls, LPCWSTR title) {
     ktwin::NativeId id = core.backend().FindWindowByTitle(title);
     if (!id || core.FromNative(id)) return nullptr;
     HWND f = core.ForeignWindow(id);
-    f->text = title;
+    Rec(f)->text = title;
     return f;
 }
 

@@ -2,6 +2,8 @@
 // other processes.
 #include "WinCoreFixture.h"
 
+#include <thread>
+
 using namespace wintest;
 using V = std::vector<std::string>;
 
@@ -290,4 +292,49 @@ TEST_F(WinCoreTest, MinimiseAndRestoreFromIconicOrHidden) {
     EXPECT_TRUE(IsWindowVisible(w));
     EXPECT_EQ(GetActiveWindow(), w);
     EXPECT_EQ(Take({WM_SHOWWINDOW, WM_ACTIVATE}), (V{"w:WM_SHOWWINDOW", "w:WM_ACTIVATE"}));
+}
+
+TEST_F(WinCoreTest, DestroyedHandlesStayDeadWhenNewWindowsReuseTheirMemory) {
+    // Handles of destroyed windows: a top-level, its child and a DC taken
+    // before the destruction and released after it.
+    HWND old = Make("old", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40);
+    HWND oldChild = Make("oldChild", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, old);
+    HDC lateDc = GetDC(old);
+    ASSERT_TRUE(lateDc);
+    ASSERT_TRUE(DestroyWindow(old));
+    std::vector<HWND> fresh;
+    for (int i = 0; i < 200; ++i) {
+        fresh.push_back(Make("new", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40));
+        fresh.push_back(Make("newChild", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, fresh.back()));
+    }
+    for (HWND h : fresh) {
+        EXPECT_NE(h, old);
+        EXPECT_NE(h, oldChild);
+    }
+    Pump();
+    Clear();
+    for (HWND dead : {old, oldChild}) {
+        EXPECT_FALSE(IsWindow(dead));
+        EXPECT_FALSE(PostMessageW(dead, WM_APP + 1, 0, 0));
+        EXPECT_EQ(SendMessageW(dead, WM_APP + 2, 0, 0), 0);
+        EXPECT_EQ(GetDC(dead), nullptr);
+        EXPECT_FALSE(ShowWindow(dead, SW_HIDE));
+    }
+    // The same refusals for a post from another thread (the hot-key
+    // library's and the engine's way in).
+    BOOL postedFromWorker = TRUE;
+    std::thread worker([&] { postedFromWorker = PostMessageW(old, WM_APP + 3, 0, 0); });
+    worker.join();
+    EXPECT_FALSE(postedFromWorker);
+    // The late DC's release hook finds its window gone and presents nothing
+    // (it used to present the picture of whichever window reused the address).
+    ReleaseDC(old, lateDc);
+    Pump();
+    EXPECT_EQ(Take({WM_APP + 1, WM_APP + 2, WM_APP + 3}), V{});
+    for (HWND h : fresh) EXPECT_TRUE(IsWindow(h));
+    // Destroying the new windows frees their slots again without touching
+    // anything else.
+    for (HWND h : fresh)
+        if (IsWindow(h)) DestroyWindow(h);
+    EXPECT_FALSE(IsWindow(fresh.front()));
 }

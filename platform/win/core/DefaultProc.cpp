@@ -31,19 +31,19 @@ LRESULT WindowCore::DefProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_GETTEXT: {
         auto* buf = reinterpret_cast<wchar_t*>(l);
         if (!buf || w == 0) return 0;
-        size_t n = std::min<size_t>(h->text.size(), w - 1);
-        std::wmemcpy(buf, h->text.data(), n);
+        size_t n = std::min<size_t>(Rec(h)->text.size(), w - 1);
+        std::wmemcpy(buf, Rec(h)->text.data(), n);
         buf[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(h->text.size());
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(Rec(h)->text.size());
     case WM_SETICON: {
-        HICON old = w == ICON_BIG ? h->bigIcon : h->smallIcon;
-        (w == ICON_BIG ? h->bigIcon : h->smallIcon) = reinterpret_cast<HICON>(l);
+        HICON old = w == ICON_BIG ? Rec(h)->bigIcon : Rec(h)->smallIcon;
+        (w == ICON_BIG ? Rec(h)->bigIcon : Rec(h)->smallIcon) = reinterpret_cast<HICON>(l);
         ApplyWindowIcons(h);
         return reinterpret_cast<LRESULT>(old);
     }
-    case WM_GETICON: return reinterpret_cast<LRESULT>(w == ICON_BIG ? h->bigIcon : h->smallIcon);
+    case WM_GETICON: return reinterpret_cast<LRESULT>(w == ICON_BIG ? Rec(h)->bigIcon : Rec(h)->smallIcon);
     case WM_PAINT: {
         PAINTSTRUCT ps;
         m_painter.BeginPaint(h, &ps);
@@ -51,12 +51,12 @@ LRESULT WindowCore::DefProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         return 0;
     }
     case WM_ERASEBKGND: {
-        HBRUSH br = h->cls ? h->cls->background : nullptr;
+        HBRUSH br = Rec(h)->cls ? Rec(h)->cls->background : nullptr;
         // Small integers are system colour indexes (COLOR_* + 1), not brushes.
         if (!br || reinterpret_cast<uintptr_t>(br) < 0x10000 || !FillRect) return 0;
         RECT r;
-        r.right = h->width();
-        r.bottom = h->height();
+        r.right = Rec(h)->width();
+        r.bottom = Rec(h)->height();
         FillRect(reinterpret_cast<HDC>(w), &r, br);
         return 1;
     }
@@ -73,47 +73,47 @@ LRESULT WindowCore::DefProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         if (w == VK_F4 && (l & (1 << 29))) Post(TopLevel(h), WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_SETCURSOR:
-        if (h->isChild() && Send(h->parent, WM_SETCURSOR, w, l)) return TRUE;
-        if (LOWORD(static_cast<uintptr_t>(l)) == HTCLIENT && h->cls && h->cls->cursor) {
-            m_input.SetCursor(h->cls->cursor);
+        if (Rec(h)->isChild() && Send(Rec(h)->parent, WM_SETCURSOR, w, l)) return TRUE;
+        if (LOWORD(static_cast<uintptr_t>(l)) == HTCLIENT && Rec(h)->cls && Rec(h)->cls->cursor) {
+            m_input.SetCursor(Rec(h)->cls->cursor);
             return TRUE;
         }
         return FALSE;
     case WM_MOUSEACTIVATE:
-        if (h->isChild()) {
-            LRESULT r = Send(h->parent, WM_MOUSEACTIVATE, w, l);
+        if (Rec(h)->isChild()) {
+            LRESULT r = Send(Rec(h)->parent, WM_MOUSEACTIVATE, w, l);
             if (r) return r;
         }
         return MA_ACTIVATE;
     case WM_MOUSEWHEEL:
-        if (h->isChild()) return Send(h->parent, msg, w, l);
+        if (Rec(h)->isChild()) return Send(Rec(h)->parent, msg, w, l);
         return 0;
     case WM_ACTIVATE:
-        if (LOWORD(w) != WA_INACTIVE && !h->iconic && !(m_focus && TopLevel(m_focus) == h)) SetFocus(h);
+        if (LOWORD(w) != WA_INACTIVE && !Rec(h)->iconic && !(m_focus && TopLevel(m_focus) == h)) SetFocus(h);
         return 0;
     case WM_WINDOWPOSCHANGED: {
         auto* wp = reinterpret_cast<const WINDOWPOS*>(l);
         if (!wp) return 0;
-        if (!(wp->flags & kNoClientMove)) Send(h, WM_MOVE, 0, MAKELPARAM(h->rect.left, h->rect.top));
+        if (!(wp->flags & kNoClientMove)) Send(h, WM_MOVE, 0, MAKELPARAM(Rec(h)->rect.left, Rec(h)->rect.top));
         if (IsLocal(h) && !(wp->flags & kNoClientSize))
-            Send(h, WM_SIZE, h->iconic ? SIZE_MINIMIZED : SIZE_RESTORED, MAKELPARAM(h->width(), h->height()));
+            Send(h, WM_SIZE, Rec(h)->iconic ? SIZE_MINIMIZED : SIZE_RESTORED, MAKELPARAM(Rec(h)->width(), Rec(h)->height()));
         return 0;
     }
     case WM_NCLBUTTONDOWN:
         if (w == HTCAPTION) MoveLoop(TopLevel(h));
         return 0;
     case WM_NCHITTEST: return HTCLIENT;
-    case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(h->smallIcon ? h->smallIcon : h->bigIcon);
+    case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(Rec(h)->smallIcon ? Rec(h)->smallIcon : Rec(h)->bigIcon);
     default: return 0;
     }
 }
 
 // The window follows the pointer while the left button stays down.
 void WindowCore::MoveLoop(HWND h) {
-    if (!IsLocal(h) || !(h->style & WS_VISIBLE)) return;
+    if (!IsLocal(h) || !(Rec(h)->style & WS_VISIBLE)) return;
     if (!(m_input.KeyState(VK_LBUTTON) & 0x8000)) return;  // released already
     POINT start = m_input.pointer();
-    RECT startRect = h->rect;
+    RECT startRect = Rec(h)->rect;
     m_input.SetCapture(h);
     Send(h, WM_ENTERSIZEMOVE, 0, 0);
     MessagePump& pump = MessagePump::Get();

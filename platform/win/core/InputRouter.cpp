@@ -59,16 +59,16 @@ HWND InputRouter::HitTest(HWND top, POINT pt) const {
     local.y = pt.y - o.y;
     for (;;) {
         HWND found = nullptr;
-        for (HWND c : w->children) {
-            if (!(c->style & WS_VISIBLE) || (c->style & WS_DISABLED)) continue;
-            if (!Contains(c->rect, local)) continue;
-            if (c->region && !c->region->contains(local.x - c->rect.left, local.y - c->rect.top)) continue;
+        for (HWND c : Rec(w)->children) {
+            if (!(Rec(c)->style & WS_VISIBLE) || (Rec(c)->style & WS_DISABLED)) continue;
+            if (!Contains(Rec(c)->rect, local)) continue;
+            if (Rec(c)->region && !Rec(c)->region->contains(local.x - Rec(c)->rect.left, local.y - Rec(c)->rect.top)) continue;
             found = c;
             break;
         }
         if (!found) return w;
-        local.x -= found->rect.left;
-        local.y -= found->rect.top;
+        local.x -= Rec(found)->rect.left;
+        local.y -= Rec(found)->rect.top;
         w = found;
     }
 }
@@ -100,11 +100,11 @@ bool InputRouter::RoutePointer(const InputEvent& ev, PostedMessage* out) {
 
     if (!m_capture) {
         HWND ttop = m_core.TopLevel(target);
-        if (ttop->style & WS_DISABLED) {
+        if (Rec(ttop)->style & WS_DISABLED) {
             // A click on a window disabled by a modal window brings that one forward.
             if (press)
                 for (HWND t : m_core.TopLevels())
-                    if (t->owner == ttop && (t->style & WS_VISIBLE) && m_core.CanActivate(t)) {
+                    if (Rec(t)->owner == ttop && (Rec(t)->style & WS_VISIBLE) && m_core.CanActivate(t)) {
                         m_core.Activate(t, WA_ACTIVE, true);
                         break;
                     }
@@ -123,7 +123,7 @@ bool InputRouter::RoutePointer(const InputEvent& ev, PostedMessage* out) {
     }
 
     if (press) {
-        bool dbl = (target->cls->style & CS_DBLCLKS) && m_lastClick.hwnd == target &&
+        bool dbl = (Rec(target)->cls->style & CS_DBLCLKS) && m_lastClick.hwnd == target &&
                    m_lastClick.button == ev.button && ev.time - m_lastClick.time <= kDoubleClickMs &&
                    std::abs(pt.x - m_lastClick.pt.x) <= kDoubleClickSlop &&
                    std::abs(pt.y - m_lastClick.pt.y) <= kDoubleClickSlop;
@@ -194,12 +194,12 @@ void InputRouter::UpdateGrab() {
     if (!grab && m_clip) grab = m_core.active();
     if (!grab && m_clip)
         for (HWND t : m_core.TopLevels())
-            if ((t->style & WS_VISIBLE) && t->native) {
+            if ((Rec(t)->style & WS_VISIBLE) && Rec(t)->native) {
                 grab = t;
                 break;
             }
-    if (grab && grab->native)
-        b.GrabPointer(grab->native, m_clip, m_clipRect);
+    if (grab && Rec(grab)->native)
+        b.GrabPointer(Rec(grab)->native, m_clip, m_clipRect);
     else
         b.UngrabPointer();
 }

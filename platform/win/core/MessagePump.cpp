@@ -139,7 +139,7 @@ LRESULT MessagePump::Dispatch(const MSG* msg) {
         return 0;
     }
     if (!msg->hwnd || !core.IsLocal(msg->hwnd)) return 0;
-    return msg->hwnd->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    return Rec(msg->hwnd)->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 bool MessagePump::Translate(const MSG* msg) {
@@ -171,9 +171,9 @@ int MessagePump::PumpPending() {
 int MessagePump::RunModal(HWND hwnd, const std::function<bool(MSG&)>& preTranslate) {
     WindowCore& core = WindowCore::Get();
     if (!core.IsLocal(hwnd)) return -1;
-    HWND owner = hwnd->isChild() ? nullptr : hwnd->owner;
+    HWND owner = Rec(hwnd)->isChild() ? nullptr : Rec(hwnd)->owner;
     ModalFrame frame{hwnd};
-    if (owner && core.IsLocal(owner) && !(owner->style & WS_DISABLED)) {
+    if (owner && core.IsLocal(owner) && !(Rec(owner)->style & WS_DISABLED)) {
         core.Enable(owner, false);
         frame.owner = owner;
     }
@@ -193,7 +193,7 @@ int MessagePump::RunModal(HWND hwnd, const std::function<bool(MSG&)>& preTransla
     m_modal.erase(std::remove(m_modal.begin(), m_modal.end(), &frame), m_modal.end());
     bool wasActive = core.IsLocal(hwnd) && core.active() == hwnd;
     if (frame.owner && core.IsLocal(frame.owner)) core.Enable(frame.owner, true);
-    if (owner && core.IsLocal(owner) && (wasActive || !core.active()) && (owner->style & WS_VISIBLE) &&
+    if (owner && core.IsLocal(owner) && (wasActive || !core.active()) && (Rec(owner)->style & WS_VISIBLE) &&
         core.CanActivate(owner))
         core.Activate(owner, WA_ACTIVE, true);
     return frame.result;

@@ -50,29 +50,29 @@ Painter::~Painter() {
 
 void Painter::Invalidate(HWND h, const RECT* r, bool erase, bool frame) {
     if (!m_core.IsLocal(h)) return;
-    if (!h->isChild() && h->layeredContent) return;  // its picture comes from UpdateLayeredWindow
-    RECT client = Rect(0, 0, h->width(), h->height());
+    if (!Rec(h)->isChild() && Rec(h)->layeredContent) return;  // its picture comes from UpdateLayeredWindow
+    RECT client = Rect(0, 0, Rec(h)->width(), Rec(h)->height());
     RECT area = client;
     if (r && !Intersect(*r, client, &area) && !frame) return;
     if (r && area.right <= area.left) area = RECT();
     if (area.right > area.left) {
-        h->update = h->hasUpdate ? Union(h->update, area) : area;
-        h->hasUpdate = true;
-    } else if (frame && !h->hasUpdate) {
-        h->update = RECT();
-        h->hasUpdate = true;
+        Rec(h)->update = Rec(h)->hasUpdate ? Union(Rec(h)->update, area) : area;
+        Rec(h)->hasUpdate = true;
+    } else if (frame && !Rec(h)->hasUpdate) {
+        Rec(h)->update = RECT();
+        Rec(h)->hasUpdate = true;
     }
-    h->updateErase = h->updateErase || erase;
-    h->frameDirty = h->frameDirty || frame;
-    if (h->style & WS_CLIPCHILDREN) return;
+    Rec(h)->updateErase = Rec(h)->updateErase || erase;
+    Rec(h)->frameDirty = Rec(h)->frameDirty || frame;
+    if (Rec(h)->style & WS_CLIPCHILDREN) return;
     // Without WS_CLIPCHILDREN the parent paints over its children, so they
     // must paint again after it.
-    for (HWND c : h->children) {
-        if (!(c->style & WS_VISIBLE)) continue;
+    for (HWND c : Rec(h)->children) {
+        if (!(Rec(c)->style & WS_VISIBLE)) continue;
         RECT cr;
-        if (!Intersect(area, c->rect, &cr)) continue;
-        RECT local = Rect(cr.left - c->rect.left, cr.top - c->rect.top, cr.right - c->rect.left,
-                          cr.bottom - c->rect.top);
+        if (!Intersect(area, Rec(c)->rect, &cr)) continue;
+        RECT local = Rect(cr.left - Rec(c)->rect.left, cr.top - Rec(c)->rect.top, cr.right - Rec(c)->rect.left,
+                          cr.bottom - Rec(c)->rect.top);
         Invalidate(c, &local, erase, false);
     }
 }
@@ -81,21 +81,21 @@ void Painter::Validate(HWND h, const RECT* r) {
     if (!m_core.IsLocal(h)) return;
     if (r) {
         RECT in;
-        Intersect(*r, h->update, &in);
-        if (!(in == h->update)) return;  // only part of it: the rest stays due
+        Intersect(*r, Rec(h)->update, &in);
+        if (!(in == Rec(h)->update)) return;  // only part of it: the rest stays due
     }
-    h->hasUpdate = false;
-    h->updateErase = false;
-    h->frameDirty = false;
+    Rec(h)->hasUpdate = false;
+    Rec(h)->updateErase = false;
+    Rec(h)->frameDirty = false;
 }
 
 HWND Painter::NextToPaint(HWND filter) const {
     struct Walk {
         HWND filter;
         HWND operator()(HWND w) const {
-            if (!(w->style & WS_VISIBLE)) return nullptr;
-            if (w->hasUpdate && (!filter || w == filter)) return w;
-            for (HWND c : w->children)
+            if (!(Rec(w)->style & WS_VISIBLE)) return nullptr;
+            if (Rec(w)->hasUpdate && (!filter || w == filter)) return w;
+            for (HWND c : Rec(w)->children)
                 if (HWND f = (*this)(c)) return f;
             return nullptr;
         }
@@ -107,51 +107,51 @@ HWND Painter::NextToPaint(HWND filter) const {
 
 void Painter::UpdateNow(HWND h) {
     if (!m_core.IsLocal(h)) return;
-    for (int guard = 0; guard < 4 && m_core.IsLocal(h) && h->hasUpdate && m_core.IsShownDeep(h); ++guard)
+    for (int guard = 0; guard < 4 && m_core.IsLocal(h) && Rec(h)->hasUpdate && m_core.IsShownDeep(h); ++guard)
         m_core.Send(h, WM_PAINT, 0, 0);
     if (!m_core.IsLocal(h)) return;
-    for (HWND c : std::vector<HWND>(h->children)) UpdateNow(c);
+    for (HWND c : std::vector<HWND>(Rec(h)->children)) UpdateNow(c);
 }
 
 Region Painter::VisibleRegion(HWND h) const {
     POINT off = m_core.OffsetInTopLevel(h);
-    Region vis(Rect(off.x, off.y, off.x + h->width(), off.y + h->height()));
-    if (h->isChild() && h->region) {
-        Region rg = *h->region;
+    Region vis(Rect(off.x, off.y, off.x + Rec(h)->width(), off.y + Rec(h)->height()));
+    if (Rec(h)->isChild() && Rec(h)->region) {
+        Region rg = *Rec(h)->region;
         rg.offset(off.x, off.y);
         vis = vis.intersect(rg);
     }
-    for (HWND w = h; w->isChild(); w = w->parent) {
-        if (!(w->style & WS_VISIBLE)) return Region();
-        HWND parent = w->parent;
+    for (HWND w = h; Rec(w)->isChild(); w = Rec(w)->parent) {
+        if (!(Rec(w)->style & WS_VISIBLE)) return Region();
+        HWND parent = Rec(w)->parent;
         POINT poff = m_core.OffsetInTopLevel(parent);
-        vis = vis.intersect(Region(Rect(poff.x, poff.y, poff.x + parent->width(), poff.y + parent->height())));
-        if (parent->isChild() && parent->region) {
-            Region rg = *parent->region;
+        vis = vis.intersect(Region(Rect(poff.x, poff.y, poff.x + Rec(parent)->width(), poff.y + Rec(parent)->height())));
+        if (Rec(parent)->isChild() && Rec(parent)->region) {
+            Region rg = *Rec(parent)->region;
             rg.offset(poff.x, poff.y);
             vis = vis.intersect(rg);
         }
         // Siblings above never get covered.
-        for (HWND s : parent->children) {
+        for (HWND s : Rec(parent)->children) {
             if (s == w) break;
-            if (!(s->style & WS_VISIBLE)) continue;
-            Region sr(Rect(poff.x + s->rect.left, poff.y + s->rect.top, poff.x + s->rect.right,
-                           poff.y + s->rect.bottom));
-            if (s->region) {
-                Region rg = *s->region;
-                rg.offset(poff.x + s->rect.left, poff.y + s->rect.top);
+            if (!(Rec(s)->style & WS_VISIBLE)) continue;
+            Region sr(Rect(poff.x + Rec(s)->rect.left, poff.y + Rec(s)->rect.top, poff.x + Rec(s)->rect.right,
+                           poff.y + Rec(s)->rect.bottom));
+            if (Rec(s)->region) {
+                Region rg = *Rec(s)->region;
+                rg.offset(poff.x + Rec(s)->rect.left, poff.y + Rec(s)->rect.top);
                 sr = sr.intersect(rg);
             }
             vis = vis.subtract(sr);
         }
     }
-    if (h->style & WS_CLIPCHILDREN) {
-        for (HWND c : h->children) {
-            if (!(c->style & WS_VISIBLE)) continue;
-            Region cr(Rect(off.x + c->rect.left, off.y + c->rect.top, off.x + c->rect.right, off.y + c->rect.bottom));
-            if (c->region) {
-                Region rg = *c->region;
-                rg.offset(off.x + c->rect.left, off.y + c->rect.top);
+    if (Rec(h)->style & WS_CLIPCHILDREN) {
+        for (HWND c : Rec(h)->children) {
+            if (!(Rec(c)->style & WS_VISIBLE)) continue;
+            Region cr(Rect(off.x + Rec(c)->rect.left, off.y + Rec(c)->rect.top, off.x + Rec(c)->rect.right, off.y + Rec(c)->rect.bottom));
+            if (Rec(c)->region) {
+                Region rg = *Rec(c)->region;
+                rg.offset(off.x + Rec(c)->rect.left, off.y + Rec(c)->rect.top);
                 cr = cr.intersect(rg);
             }
             vis = vis.subtract(cr);
@@ -176,17 +176,17 @@ HDC Painter::GetDC(HWND h, const RECT* clip) {
     }
     if (!m_core.IsLocal(h)) return nullptr;
     HWND top = m_core.TopLevel(h);
-    if (!top->picture) ResizePicture(top);
+    if (!Rec(top)->picture) ResizePicture(top);
     POINT off = m_core.OffsetInTopLevel(h);
     Region vis = VisibleRegion(h);
-    vis = vis.intersect(Region(Rect(0, 0, cairo_image_surface_get_width(top->picture),
-                                    cairo_image_surface_get_height(top->picture))));
+    vis = vis.intersect(Region(Rect(0, 0, cairo_image_surface_get_width(Rec(top)->picture),
+                                    cairo_image_surface_get_height(Rec(top)->picture))));
     if (clip) vis = vis.intersect(Region(Rect(off.x + clip->left, off.y + clip->top, off.x + clip->right,
                                               off.y + clip->bottom)));
     DeviceContext* dc;
     if (vis.complexity() != COMPLEXREGION) {
         RECT c = vis.bounds();
-        dc = new DeviceContext(top->picture, off.x, off.y, &c, [this, top, c] {
+        dc = new DeviceContext(Rec(top)->picture, off.x, off.y, &c, [this, top, c] {
             if (m_core.IsLocal(top) && c.right > c.left) Present(top, &c);
         });
     } else {
@@ -195,24 +195,24 @@ HDC Painter::GetDC(HWND h, const RECT* clip) {
         RECT bb = vis.bounds();
         int w = bb.right - bb.left, hh = bb.bottom - bb.top;
         cairo_surface_t* temp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, hh);
-        cairo_surface_flush(top->picture);
+        cairo_surface_flush(Rec(top)->picture);
         cairo_t* cr = cairo_create(temp);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, top->picture, -bb.left, -bb.top);
+        cairo_set_source_surface(cr, Rec(top)->picture, -bb.left, -bb.top);
         cairo_paint(cr);
         cairo_destroy(cr);
         cairo_surface_t* keep = cairo_surface_reference(temp);
         dc = new DeviceContext(temp, off.x - bb.left, off.y - bb.top, nullptr, [this, top, keep, vis, bb] {
-            if (m_core.IsLocal(top) && top->picture) {
+            if (m_core.IsLocal(top) && Rec(top)->picture) {
                 cairo_surface_flush(keep);
-                cairo_t* cr = cairo_create(top->picture);
+                cairo_t* cr = cairo_create(Rec(top)->picture);
                 for (const RECT& r : vis.rects()) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
                 cairo_clip(cr);
                 cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
                 cairo_set_source_surface(cr, keep, bb.left, bb.top);
                 cairo_paint(cr);
                 cairo_destroy(cr);
-                cairo_surface_mark_dirty(top->picture);
+                cairo_surface_mark_dirty(Rec(top)->picture);
                 Present(top, &bb);
             }
             cairo_surface_destroy(keep);
@@ -234,12 +234,12 @@ bool Painter::ReleaseDC(HDC dc) {
 
 HDC Painter::BeginPaint(HWND h, PAINTSTRUCT* ps) {
     if (!m_core.IsLocal(h) || !ps) return nullptr;
-    RECT rc = h->hasUpdate ? h->update : RECT();
-    bool erase = h->updateErase;
-    bool frame = h->frameDirty;
-    h->hasUpdate = false;
-    h->updateErase = false;
-    h->frameDirty = false;
+    RECT rc = Rec(h)->hasUpdate ? Rec(h)->update : RECT();
+    bool erase = Rec(h)->updateErase;
+    bool frame = Rec(h)->frameDirty;
+    Rec(h)->hasUpdate = false;
+    Rec(h)->updateErase = false;
+    Rec(h)->frameDirty = false;
     HDC dc = GetDC(h, &rc);
     if (frame) m_core.Send(h, WM_NCPAINT, 1, 0);
     bool erased = false;
@@ -257,48 +257,48 @@ void Painter::EndPaint(HWND, const PAINTSTRUCT* ps) {
 void Painter::ResizePicture(HWND top) {
     // An empty window keeps its last picture: it is invisible anyway, and
     // shows the same pixels when it gets its size back.
-    if (top->picture && (top->width() <= 0 || top->height() <= 0)) return;
-    int w = std::max(1, top->width()), h = std::max(1, top->height());
-    if (top->picture && cairo_image_surface_get_width(top->picture) == w &&
-        cairo_image_surface_get_height(top->picture) == h)
+    if (Rec(top)->picture && (Rec(top)->width() <= 0 || Rec(top)->height() <= 0)) return;
+    int w = std::max(1, Rec(top)->width()), h = std::max(1, Rec(top)->height());
+    if (Rec(top)->picture && cairo_image_surface_get_width(Rec(top)->picture) == w &&
+        cairo_image_surface_get_height(Rec(top)->picture) == h)
         return;
     cairo_surface_t* pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (top->picture) {
-        cairo_surface_flush(top->picture);
+    if (Rec(top)->picture) {
+        cairo_surface_flush(Rec(top)->picture);
         cairo_t* cr = cairo_create(pic);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, top->picture, 0, 0);
+        cairo_set_source_surface(cr, Rec(top)->picture, 0, 0);
         cairo_paint(cr);
         cairo_destroy(cr);
-        cairo_surface_destroy(top->picture);
+        cairo_surface_destroy(Rec(top)->picture);
     }
-    top->picture = pic;
+    Rec(top)->picture = pic;
 }
 
 void Painter::DropPicture(HWND top) {
-    if (top->picture) cairo_surface_destroy(top->picture);
-    top->picture = nullptr;
+    if (Rec(top)->picture) cairo_surface_destroy(Rec(top)->picture);
+    Rec(top)->picture = nullptr;
 }
 
 void Painter::Present(HWND top, const RECT* r) {
-    if (!m_core.IsLocal(top) || top->isChild() || !top->native || !top->picture) return;
-    if (!(top->style & WS_VISIBLE) || top->iconic) return;
+    if (!m_core.IsLocal(top) || Rec(top)->isChild() || !Rec(top)->native || !Rec(top)->picture) return;
+    if (!(Rec(top)->style & WS_VISIBLE) || Rec(top)->iconic) return;
     // An empty window keeps its old, larger picture; nothing of it shows.
-    if (top->width() <= 0 || top->height() <= 0) return;
-    if (cairo_image_surface_get_width(top->picture) != top->width() ||
-        cairo_image_surface_get_height(top->picture) != top->height())
+    if (Rec(top)->width() <= 0 || Rec(top)->height() <= 0) return;
+    if (cairo_image_surface_get_width(Rec(top)->picture) != Rec(top)->width() ||
+        cairo_image_surface_get_height(Rec(top)->picture) != Rec(top)->height())
         ResizePicture(top);
-    RECT all = Rect(0, 0, top->width(), top->height());
+    RECT all = Rect(0, 0, Rec(top)->width(), Rec(top)->height());
     RECT area = all;
     if (r && !Intersect(*r, all, &area)) return;
-    cairo_surface_flush(top->picture);
-    m_core.backend().Present(top->native, top->picture, area);
+    cairo_surface_flush(Rec(top)->picture);
+    m_core.backend().Present(Rec(top)->native, Rec(top)->picture, area);
 }
 
 void Painter::Replace(HWND top, cairo_surface_t* src, int srcX, int srcY, int dstX, int dstY, int w, int h) {
-    if (!top->picture) ResizePicture(top);
+    if (!Rec(top)->picture) ResizePicture(top);
     cairo_surface_flush(src);
-    cairo_t* cr = cairo_create(top->picture);
+    cairo_t* cr = cairo_create(Rec(top)->picture);
     cairo_rectangle(cr, dstX, dstY, w, h);
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

@@ -76,42 +76,47 @@ void WindowCore::AdoptUiThread() {
 
 // ---- handles ----
 
-bool WindowCore::IsLive(HWND h) const {
-    if (!h) return false;
+WindowRecord* WindowCore::Record(HWND h) const {
+    if (!h) return nullptr;
     std::lock_guard<std::mutex> lock(m_liveMutex);
-    return m_live.count(h) != 0;
+    return m_handles.Find(h);
 }
 
-bool WindowCore::IsLocal(HWND h) const { return IsLive(h) && h->kind == WindowObject::Kind::Local; }
+bool WindowCore::IsLive(HWND h) const { return Record(h) != nullptr; }
+
+bool WindowCore::IsLocal(HWND h) const {
+    WindowRecord* w = Record(h);
+    return w && w->kind == WindowRecord::Kind::Local;
+}
 
 HWND WindowCore::FromNative(NativeId id) const {
     if (!id) return nullptr;
     for (HWND t : m_topLevels)
-        if (t->native == id) return t;
+        if (Rec(t)->native == id) return t;
     return nullptr;
 }
 
 HWND WindowCore::ForeignWindow(NativeId id) {
     auto it = m_foreign.find(id);
     if (it != m_foreign.end()) return it->second;
-    auto* w = new WindowObject();
-    w->kind = WindowObject::Kind::Foreign;
+    auto w = std::make_unique<WindowRecord>();
+    w->kind = WindowRecord::Kind::Foreign;
     w->native = id;
+    HWND h;
     {
         std::lock_guard<std::mutex> lock(m_liveMutex);
-        m_live.insert(w);
+        h = m_handles.Add(std::move(w));
     }
-    m_foreign[id] = w;
-    return w;
+    m_foreign[id] = h;
+    return h;
 }
 
 HWND WindowCore::TaskbarWindow() {
     if (!m_taskbar) {
-        m_taskbar = new WindowObject();
-        m_taskbar->kind = WindowObject::Kind::Taskbar;
-        m_taskbar->text = L"";
+        auto w = std::make_unique<WindowRecord>();
+        w->kind = WindowRecord::Kind::Taskbar;
         std::lock_guard<std::mutex> lock(m_liveMutex);
-        m_live.insert(m_taskbar);
+        m_taskbar = m_handles.Add(std::move(w));
     }
     return m_taskbar;
 }
@@ -173,7 +178,8 @@ HWND WindowCore::Create(DWORD exStyle, LPCWSTR clsName, LPCWSTR name, DWORD styl
     if (w == CW_USEDEFAULT) w = 0;
     if (h == CW_USEDEFAULT) h = 0;
 
-    auto* wo = new WindowObject();
+    auto record = std::make_unique<WindowRecord>();
+    WindowRecord* wo = record.get();
     wo->cls = cls;
     wo->proc = cls->proc;
     bool wantVisible = (style & WS_VISIBLE) != 0;
@@ -182,18 +188,19 @@ HWND WindowCore::Create(DWORD exStyle, LPCWSTR clsName, LPCWSTR name, DWORD styl
     wo->rect = MakeRect(x, y, w, h);
     wo->text = name ? name : L"";
     wo->extra.resize((std::max(0, cls->wndExtra) + sizeof(LONG_PTR) - 1) / sizeof(LONG_PTR));
+    HWND hw;
+    {
+        std::lock_guard<std::mutex> lock(m_liveMutex);
+        hw = m_handles.Add(std::move(record));
+    }
     if (style & WS_CHILD) {
         wo->parent = parent;
         wo->id = reinterpret_cast<LONG_PTR>(menu);
-        parent->children.push_back(wo);  // new children go to the bottom of the z-order
+        Rec(parent)->children.push_back(hw);  // new children go to the bottom of the z-order
     } else {
         wo->owner = parent ? TopLevel(parent) : nullptr;
         if (wo->owner && !IsLocal(wo->owner)) wo->owner = nullptr;
-        m_topLevels.push_back(wo);
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_liveMutex);
-        m_live.insert(wo);
+        m_topLevels.push_back(hw);
     }
 
     CREATESTRUCTW cs;
@@ -210,75 +217,77 @@ HWND WindowCore::Create(DWORD exStyle, LPCWSTR clsName, LPCWSTR name, DWORD styl
     cs.dwExStyle = exStyle;
     LPARAM lp = reinterpret_cast<LPARAM>(&cs);
 
-    if (!Send(wo, WM_NCCREATE, 0, lp)) {
-        if (IsLocal(wo)) Destroy(wo);
+    // The record goes with the window if a message destroys it: look it up
+    // again after each one.
+    if (!Send(hw, WM_NCCREATE, 0, lp)) {
+        if (IsLocal(hw)) Destroy(hw);
         return nullptr;
     }
-    if (!IsLocal(wo)) return nullptr;
-    if (Send(wo, WM_CREATE, 0, lp) == -1) {
-        if (IsLocal(wo)) Destroy(wo);
+    if (!IsLocal(hw)) return nullptr;
+    if (Send(hw, WM_CREATE, 0, lp) == -1) {
+        if (IsLocal(hw)) Destroy(hw);
         return nullptr;
     }
-    if (!IsLocal(wo)) return nullptr;
-    Send(wo, WM_SIZE, SIZE_RESTORED, MAKELPARAM(wo->width(), wo->height()));
-    if (!IsLocal(wo)) return nullptr;
-    Send(wo, WM_MOVE, 0, MAKELPARAM(wo->rect.left, wo->rect.top));
-    if (!IsLocal(wo)) return nullptr;
+    if (!IsLocal(hw)) return nullptr;
+    Send(hw, WM_SIZE, SIZE_RESTORED, MAKELPARAM(wo->width(), wo->height()));
+    if (!IsLocal(hw)) return nullptr;
+    Send(hw, WM_MOVE, 0, MAKELPARAM(wo->rect.left, wo->rect.top));
+    if (!(wo = Record(hw)) || !wo->isLocal()) return nullptr;
     wo->created = true;
     if (!wo->isChild()) {
-        m_painter.ResizePicture(wo);
-        EnsureNative(wo);
+        m_painter.ResizePicture(hw);
+        EnsureNative(hw);
     }
-    if (wantVisible) {
+    if (wantVisible && (wo = Record(hw))) {
         if (wo->isChild()) {
             wo->style |= WS_VISIBLE;
-            m_painter.Invalidate(wo, nullptr, true, true);
+            m_painter.Invalidate(hw, nullptr, true, true);
         } else {
-            Show(wo, SW_SHOW);
+            Show(hw, SW_SHOW);
         }
     }
-    return IsLocal(wo) ? wo : nullptr;
+    return IsLocal(hw) ? hw : nullptr;
 }
 
 SurfaceParams WindowCore::NativeParams(HWND h) const {
     SurfaceParams p;
-    p.rect = h->rect;
-    p.title = h->text;
-    p.owner = h->owner ? h->owner->native : 0;
-    p.topmost = (h->exStyle & WS_EX_TOPMOST) != 0;
-    p.toolWindow = (h->exStyle & WS_EX_TOOLWINDOW) != 0 || (h->owner && !(h->exStyle & WS_EX_APPWINDOW));
-    p.noActivate = (h->exStyle & WS_EX_NOACTIVATE) != 0;
-    p.perPixelAlpha = h->perPixelAlpha;
-    p.opacity = h->alpha;
+    p.rect = Rec(h)->rect;
+    p.title = Rec(h)->text;
+    p.owner = Rec(h)->owner ? Rec(Rec(h)->owner)->native : 0;
+    p.topmost = (Rec(h)->exStyle & WS_EX_TOPMOST) != 0;
+    p.toolWindow = (Rec(h)->exStyle & WS_EX_TOOLWINDOW) != 0 || (Rec(h)->owner && !(Rec(h)->exStyle & WS_EX_APPWINDOW));
+    p.noActivate = (Rec(h)->exStyle & WS_EX_NOACTIVATE) != 0;
+    p.perPixelAlpha = Rec(h)->perPixelAlpha;
+    p.opacity = Rec(h)->alpha;
     return p;
 }
 
 void WindowCore::EnsureNative(HWND h) {
-    if (!IsLocal(h) || h->isChild() || h->native || !h->created) return;
-    h->native = backend().CreateSurface(NativeParams(h));
+    if (!IsLocal(h) || Rec(h)->isChild() || Rec(h)->native || !Rec(h)->created) return;
+    Rec(h)->native = backend().CreateSurface(NativeParams(h));
     ApplyWindowIcons(h, true);
-    if (h->region) {
-        auto rects = h->region->rects();
-        backend().SetShape(h->native, &rects);
+    if (Rec(h)->region) {
+        auto rects = Rec(h)->region->rects();
+        backend().SetShape(Rec(h)->native, &rects);
     }
 }
 
 bool WindowCore::Destroy(HWND h) {
-    if (!IsLocal(h) || h->destroying) return false;
-    h->destroying = true;
+    if (!IsLocal(h) || Rec(h)->destroying) return false;
+    Rec(h)->destroying = true;
     // Owned top-levels go first.
     std::vector<HWND> owned;
     for (HWND t : m_topLevels)
-        if (t->owner == h) owned.push_back(t);
+        if (Rec(t)->owner == h) owned.push_back(t);
     for (HWND t : owned) Destroy(t);
 
-    if (h->style & WS_VISIBLE) {
-        h->style &= ~WS_VISIBLE;
-        if (h->isChild()) {
-            RECT r = h->rect;
-            m_painter.Invalidate(h->parent, &r, true);
-        } else if (h->native) {
-            backend().Hide(h->native);
+    if (Rec(h)->style & WS_VISIBLE) {
+        Rec(h)->style &= ~WS_VISIBLE;
+        if (Rec(h)->isChild()) {
+            RECT r = Rec(h)->rect;
+            m_painter.Invalidate(Rec(h)->parent, &r, true);
+        } else if (Rec(h)->native) {
+            backend().Hide(Rec(h)->native);
         }
     }
     AfterHide(h);
@@ -287,11 +296,11 @@ bool WindowCore::Destroy(HWND h) {
 }
 
 void WindowCore::DestroyTree(HWND h) {
-    h->destroying = true;
+    Rec(h)->destroying = true;
     Send(h, WM_DESTROY, 0, 0);
-    std::vector<HWND> kids = h->children;
+    std::vector<HWND> kids = Rec(h)->children;
     for (HWND c : kids) {
-        if (!IsLocal(c) || c->destroying) continue;
+        if (!IsLocal(c) || Rec(c)->destroying) continue;
         DestroyTree(c);
     }
     Send(h, WM_NCDESTROY, 0, 0);
@@ -301,30 +310,27 @@ void WindowCore::DestroyTree(HWND h) {
 void WindowCore::ForgetWindow(HWND h) {
     // Children destroyed by their own DestroyWindow meanwhile are gone
     // already; any left (should not happen) are forgotten with the parent.
-    for (HWND c : std::vector<HWND>(h->children))
+    for (HWND c : std::vector<HWND>(Rec(h)->children))
         if (IsLocal(c)) ForgetWindow(c);
-    if (h->parent && IsLive(h->parent)) {
-        auto& sib = h->parent->children;
+    if (Rec(h)->parent && IsLive(Rec(h)->parent)) {
+        auto& sib = Rec(Rec(h)->parent)->children;
         sib.erase(std::remove(sib.begin(), sib.end(), h), sib.end());
     }
     m_topLevels.erase(std::remove(m_topLevels.begin(), m_topLevels.end(), h), m_topLevels.end());
     for (HWND t : m_topLevels)
-        if (t->owner == h) t->owner = nullptr;
+        if (Rec(t)->owner == h) Rec(t)->owner = nullptr;
     if (m_focus == h) m_focus = nullptr;
     if (m_active == h) m_active = nullptr;
     m_timers.KillAll(h);
     m_queue.Purge(h);
     m_input.Forget(h);
-    if (h->native) {
-        backend().DestroySurface(h->native);
-        h->native = 0;
+    if (Rec(h)->native) {
+        backend().DestroySurface(Rec(h)->native);
+        Rec(h)->native = 0;
     }
     m_painter.DropPicture(h);
-    {
-        std::lock_guard<std::mutex> lock(m_liveMutex);
-        m_live.erase(h);
-    }
-    delete h;
+    std::lock_guard<std::mutex> lock(m_liveMutex);
+    m_handles.Remove(h);  // frees the record
 }
 
 void WindowCore::AfterHide(HWND h) {
@@ -332,7 +338,7 @@ void WindowCore::AfterHide(HWND h) {
     if (cap && (cap == h || IsAncestor(h, cap))) m_input.ReleaseCapture();
     if (m_active == h) ActivateNext(h);
     if (m_focus && (m_focus == h || IsAncestor(h, m_focus))) {
-        if (!h->destroying) {
+        if (!Rec(h)->destroying) {
             SetFocus(nullptr);
         } else {
             // The focus simply goes away, without disturbing a focus change
@@ -346,8 +352,8 @@ void WindowCore::AfterHide(HWND h) {
 }
 
 void WindowCore::ActivateNext(HWND leaving) {
-    HWND owner = leaving->owner;
-    if (owner && IsLocal(owner) && (owner->style & WS_VISIBLE) && !owner->iconic && CanActivate(owner))
+    HWND owner = Rec(leaving)->owner;
+    if (owner && IsLocal(owner) && (Rec(owner)->style & WS_VISIBLE) && !Rec(owner)->iconic && CanActivate(owner))
         Activate(owner, WA_ACTIVE, true);
     else
         Deactivate(false);
@@ -356,7 +362,7 @@ void WindowCore::ActivateNext(HWND leaving) {
 // ---- messages ----
 
 LRESULT WindowCore::Send(HWND h, UINT msg, WPARAM w, LPARAM l) {
-    if (!IsLive(h) || h->kind != WindowObject::Kind::Local) return 0;
+    if (!IsLive(h) || Rec(h)->kind != WindowRecord::Kind::Local) return 0;
     if (!OnUiThread()) return m_queue.SendAndWait(h, msg, w, l);
     return DeliverSent(h, msg, w, l);
 }
@@ -372,7 +378,7 @@ LRESULT WindowCore::DeliverSent(HWND h, UINT msg, WPARAM w, LPARAM l) {
         m_hooks.front().proc(HC_ACTION, 1, reinterpret_cast<LPARAM>(&cwp));
         if (!IsLocal(h)) return 0;
     }
-    return h->proc(h, msg, w, l);
+    return Rec(h)->proc(h, msg, w, l);
 }
 
 bool WindowCore::Post(HWND h, UINT msg, WPARAM w, LPARAM l) {
@@ -382,15 +388,18 @@ bool WindowCore::Post(HWND h, UINT msg, WPARAM w, LPARAM l) {
     m.wParam = w;
     m.lParam = l;
     if (h) {
-        WindowObject::Kind kind;
+        WindowRecord::Kind kind;
+        NativeId native;
         {
             std::lock_guard<std::mutex> lock(m_liveMutex);
-            if (!m_live.count(h)) return false;
-            kind = h->kind;
+            WindowRecord* w = m_handles.Find(h);
+            if (!w) return false;
+            kind = w->kind;
+            native = w->native;
         }
-        if (kind == WindowObject::Kind::Taskbar) return true;
-        if (kind == WindowObject::Kind::Foreign) {
-            if (OnUiThread()) return backend().PostToWindow(h->native, msg, w, l);
+        if (kind == WindowRecord::Kind::Taskbar) return true;
+        if (kind == WindowRecord::Kind::Foreign) {
+            if (OnUiThread()) return backend().PostToWindow(native, msg, w, l);
             {
                 std::lock_guard<std::mutex> lock(m_liveMutex);
                 m_foreignPosts.push_back(m);
@@ -415,7 +424,7 @@ void WindowCore::FlushForeignPosts() {
         posts.swap(m_foreignPosts);
     }
     for (auto& m : posts)
-        if (IsLive(m.hwnd)) backend().PostToWindow(m.hwnd->native, m.message, m.wParam, m.lParam);
+        if (WindowRecord* w = Record(m.hwnd)) backend().PostToWindow(w->native, m.message, m.wParam, m.lParam);
 }
 
 HHOOK WindowCore::AddHook(HOOKPROC proc) {
@@ -443,82 +452,82 @@ LRESULT WindowCore::CallNextHook(HHOOK hook, int code, WPARAM w, LPARAM l) {
 // ---- tree and geometry ----
 
 HWND WindowCore::TopLevel(HWND h) const {
-    while (h && h->isChild()) h = h->parent;
+    while (h && Rec(h)->isChild()) h = Rec(h)->parent;
     return h;
 }
 
 bool WindowCore::IsAncestor(HWND ancestor, HWND h) const {
     if (!h) return false;
-    for (HWND p = h->isChild() ? h->parent : nullptr; p; p = p->isChild() ? p->parent : nullptr)
+    for (HWND p = Rec(h)->isChild() ? Rec(h)->parent : nullptr; p; p = Rec(p)->isChild() ? Rec(p)->parent : nullptr)
         if (p == ancestor) return true;
     return false;
 }
 
 POINT WindowCore::ClientOriginOnScreen(HWND h) const {
     POINT p;
-    for (HWND w = h; w; w = w->isChild() ? w->parent : nullptr) {
-        p.x += w->rect.left;
-        p.y += w->rect.top;
+    for (HWND w = h; w; w = Rec(w)->isChild() ? Rec(w)->parent : nullptr) {
+        p.x += Rec(w)->rect.left;
+        p.y += Rec(w)->rect.top;
     }
     return p;
 }
 
 POINT WindowCore::OffsetInTopLevel(HWND h) const {
     POINT p;
-    for (HWND w = h; w && w->isChild(); w = w->parent) {
-        p.x += w->rect.left;
-        p.y += w->rect.top;
+    for (HWND w = h; w && Rec(w)->isChild(); w = Rec(w)->parent) {
+        p.x += Rec(w)->rect.left;
+        p.y += Rec(w)->rect.top;
     }
     return p;
 }
 
 RECT WindowCore::ScreenRect(HWND h) const {
-    if (h->kind == WindowObject::Kind::Taskbar) {
+    if (Rec(h)->kind == WindowRecord::Kind::Taskbar) {
         Backend& b = const_cast<WindowCore*>(this)->backend();
         SIZE s = b.ScreenSize();
         RECT wa = b.WorkArea();
         return MakeRect(0, wa.bottom, s.cx, std::max<int>(0, s.cy - wa.bottom));
     }
     POINT o = ClientOriginOnScreen(h);
-    return MakeRect(o.x, o.y, h->width(), h->height());
+    return MakeRect(o.x, o.y, Rec(h)->width(), Rec(h)->height());
 }
 
 bool WindowCore::IsShownDeep(HWND h) const {
-    for (HWND w = h; w; w = w->isChild() ? w->parent : nullptr)
-        if (!(w->style & WS_VISIBLE)) return false;
+    for (HWND w = h; w; w = Rec(w)->isChild() ? Rec(w)->parent : nullptr)
+        if (!(Rec(w)->style & WS_VISIBLE)) return false;
     return true;
 }
 
 bool WindowCore::IsEnabledDeep(HWND h) const {
-    for (HWND w = h; w; w = w->isChild() ? w->parent : nullptr)
-        if (w->style & WS_DISABLED) return false;
+    for (HWND w = h; w; w = Rec(w)->isChild() ? Rec(w)->parent : nullptr)
+        if (Rec(w)->style & WS_DISABLED) return false;
     return true;
 }
 
 bool WindowCore::CanActivate(HWND h) const {
-    return h && h->isLocal() && !h->isChild() && !(h->style & WS_DISABLED) && !(h->exStyle & WS_EX_NOACTIVATE);
+    return h && Rec(h)->isLocal() && !Rec(h)->isChild() && !(Rec(h)->style & WS_DISABLED) && !(Rec(h)->exStyle & WS_EX_NOACTIVATE);
 }
 
 bool WindowCore::Show(HWND h, int cmd) {
     if (!IsLive(h)) return false;
-    if (h->kind == WindowObject::Kind::Foreign) {
-        if (cmd != SW_HIDE && OnUiThread()) backend().RestoreAndActivate(h->native);
+    if (Rec(h)->kind == WindowRecord::Kind::Foreign) {
+        if (cmd != SW_HIDE && OnUiThread()) backend().RestoreAndActivate(Rec(h)->native);
         return true;
     }
-    if (h->kind != WindowObject::Kind::Local) return false;
-    bool wasVisible = (h->style & WS_VISIBLE) != 0;
-    bool top = !h->isChild();
+    if (Rec(h)->kind != WindowRecord::Kind::Local) return false;
+    bool wasVisible = (Rec(h)->style & WS_VISIBLE) != 0;
+    bool top = !Rec(h)->isChild();
     switch (cmd) {
     case SW_HIDE: {
         if (!wasVisible) return false;
         Send(h, WM_SHOWWINDOW, FALSE, 0);
-        if (!IsLocal(h) || !(h->style & WS_VISIBLE)) return true;
-        h->style &= ~WS_VISIBLE;
+        if (!IsLocal(h) || !(Rec(h)->style & WS_VISIBLE)) return true;
+        Rec(h)->style &= ~WS_VISIBLE;
         if (top) {
-            if (h->native) backend().Hide(h->native);
+            if (Rec(h)->native) backend().Hide(Rec(h)->native);
         } else {
-            RECT r = h->rect;
-            m_painter.Invalidate(h->parent, &r, true);
+            RECT r = Rec(h)->rect;
+            m_painter.Invalidate(Rec(h)->parent, &r, true);
         }
         AfterHide(h);
         return true;
@@ -532,11 +541,11 @@ bool WindowCore::Show(HWND h, int cmd) {
             Send(h, WM_SHOWWINDOW, TRUE, 0);
             if (!IsLocal(h)) return false;
         }
-        h->style |= WS_VISIBLE | WS_MINIMIZE;
-        if (!h->iconic) {
-            h->iconic = true;
+        Rec(h)->style |= WS_VISIBLE | WS_MINIMIZE;
+        if (!Rec(h)->iconic) {
+            Rec(h)->iconic = true;
             EnsureNative(h);
-            if (h->native) backend().Iconify(h->native);
+            if (Rec(h)->native) backend().Iconify(Rec(h)->native);
             Send(h, WM_SIZE, SIZE_MINIMIZED, 0);
         }
         if (IsLocal(h) && m_active == h) ActivateNext(h);
@@ -545,28 +554,28 @@ bool WindowCore::Show(HWND h, int cmd) {
     }
     bool activate = cmd == SW_SHOWNORMAL || cmd == SW_SHOW || cmd == SW_RESTORE || cmd == SW_SHOWMAXIMIZED ||
                     cmd == 10 /* SW_SHOWDEFAULT */;
-    bool wasIconic = h->iconic;
+    bool wasIconic = Rec(h)->iconic;
     if (!wasVisible) {
         Send(h, WM_SHOWWINDOW, TRUE, 0);
         if (!IsLocal(h)) return false;
     }
-    h->style |= WS_VISIBLE;
+    Rec(h)->style |= WS_VISIBLE;
     bool restore = wasIconic && cmd != SW_SHOWNA && cmd != SW_SHOW;
     if (restore) {
-        h->iconic = false;
-        h->style &= ~WS_MINIMIZE;
+        Rec(h)->iconic = false;
+        Rec(h)->style &= ~WS_MINIMIZE;
     }
     activate = activate && top && CanActivate(h);
     if (!wasVisible || restore) {
         if (top) {
             EnsureNative(h);
-            if (h->native) {
-                backend().Show(h->native, activate);
+            if (Rec(h)->native) {
+                backend().Show(Rec(h)->native, activate);
                 m_painter.Present(h, nullptr);
             }
         }
         m_painter.Invalidate(h, nullptr, true, true);
-        if (restore) Send(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(h->width(), h->height()));
+        if (restore) Send(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(Rec(h)->width(), Rec(h)->height()));
     }
     if (activate && IsLocal(h)) Activate(h, WA_ACTIVE, wasVisible && !restore);
     return wasVisible;
@@ -577,34 +586,34 @@ bool WindowCore::SetPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT f
     WINDOWPOS wp;
     wp.hwnd = h;
     wp.hwndInsertAfter = after;
-    wp.x = (flags & SWP_NOMOVE) ? h->rect.left : x;
-    wp.y = (flags & SWP_NOMOVE) ? h->rect.top : y;
-    wp.cx = (flags & SWP_NOSIZE) ? h->width() : cx;
-    wp.cy = (flags & SWP_NOSIZE) ? h->height() : cy;
+    wp.x = (flags & SWP_NOMOVE) ? Rec(h)->rect.left : x;
+    wp.y = (flags & SWP_NOMOVE) ? Rec(h)->rect.top : y;
+    wp.cx = (flags & SWP_NOSIZE) ? Rec(h)->width() : cx;
+    wp.cy = (flags & SWP_NOSIZE) ? Rec(h)->height() : cy;
     wp.flags = flags;
     if (!(flags & SWP_NOSENDCHANGING) && (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE))) {
         Send(h, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
         if (!IsLocal(h)) return false;
     }
-    RECT old = h->rect;
+    RECT old = Rec(h)->rect;
     RECT nr = MakeRect(wp.x, wp.y, wp.cx, wp.cy);
     bool moved = old.left != nr.left || old.top != nr.top;
     bool sized = (old.right - old.left) != (nr.right - nr.left) || (old.bottom - old.top) != (nr.bottom - nr.top);
-    h->rect = nr;
-    bool top = !h->isChild();
+    Rec(h)->rect = nr;
+    bool top = !Rec(h)->isChild();
 
     if (!(flags & SWP_NOZORDER)) {
         if (top) {
             if (after == HWND_TOPMOST) {
-                h->exStyle |= WS_EX_TOPMOST;
-                if (h->native) backend().SetTopmost(h->native, true);
+                Rec(h)->exStyle |= WS_EX_TOPMOST;
+                if (Rec(h)->native) backend().SetTopmost(Rec(h)->native, true);
             } else if (after == HWND_NOTOPMOST) {
-                h->exStyle &= ~WS_EX_TOPMOST;
-                if (h->native) backend().SetTopmost(h->native, false);
+                Rec(h)->exStyle &= ~WS_EX_TOPMOST;
+                if (Rec(h)->native) backend().SetTopmost(Rec(h)->native, false);
             }
-            if (h->native && after != HWND_BOTTOM) backend().Raise(h->native);
+            if (Rec(h)->native && after != HWND_BOTTOM) backend().Raise(Rec(h)->native);
         } else {
-            auto& sib = h->parent->children;
+            auto& sib = Rec(Rec(h)->parent)->children;
             sib.erase(std::remove(sib.begin(), sib.end(), h), sib.end());
             if (after == HWND_BOTTOM) {
                 sib.push_back(h);
@@ -614,26 +623,26 @@ bool WindowCore::SetPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT f
                 auto it = std::find(sib.begin(), sib.end(), after);
                 sib.insert(it == sib.end() ? sib.begin() : it + 1, h);
             }
-            if (h->style & WS_VISIBLE) m_painter.Invalidate(h, nullptr, true);
+            if (Rec(h)->style & WS_VISIBLE) m_painter.Invalidate(h, nullptr, true);
         }
     }
     if (top && (moved || sized)) {
         if (sized) m_painter.ResizePicture(h);
-        if (h->native && !m_inConfigure) backend().SetGeometry(h->native, nr);
+        if (Rec(h)->native && !m_inConfigure) backend().SetGeometry(Rec(h)->native, nr);
     }
-    if ((moved || sized) && !(flags & SWP_NOREDRAW) && (h->style & WS_VISIBLE)) {
+    if ((moved || sized) && !(flags & SWP_NOREDRAW) && (Rec(h)->style & WS_VISIBLE)) {
         // Windows that draw their background in WM_ERASEBKGND get it again
         // at the new place.
-        if (!top) m_painter.Invalidate(h->parent, &old, true);
+        if (!top) m_painter.Invalidate(Rec(h)->parent, &old, true);
         m_painter.Invalidate(h, nullptr, true, true);
     }
-    if (top && sized && h->native && (h->style & WS_VISIBLE)) m_painter.Present(h, nullptr);
+    if (top && sized && Rec(h)->native && (Rec(h)->style & WS_VISIBLE)) m_painter.Present(h, nullptr);
 
     if (flags & SWP_SHOWWINDOW)
         Show(h, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     else if (flags & SWP_HIDEWINDOW)
         Show(h, SW_HIDE);
-    else if (!(flags & SWP_NOACTIVATE) && top && (h->style & WS_VISIBLE) && CanActivate(h))
+    else if (!(flags & SWP_NOACTIVATE) && top && (Rec(h)->style & WS_VISIBLE) && CanActivate(h))
         Activate(h, WA_ACTIVE, true);
     if (!IsLocal(h)) return true;
 
@@ -648,57 +657,57 @@ bool WindowCore::SetPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT f
 }
 
 void WindowCore::SetText(HWND h, const std::wstring& text) {
-    h->text = text;
-    if (!h->isChild() && h->native) backend().SetTitle(h->native, text);
+    Rec(h)->text = text;
+    if (!Rec(h)->isChild() && Rec(h)->native) backend().SetTitle(Rec(h)->native, text);
 }
 
 void WindowCore::SetStyle(HWND h, DWORD style) {
-    DWORD old = h->style;
+    DWORD old = Rec(h)->style;
     // Visibility and enabling keep their side effects when flipped here.
-    h->style = (style & ~(WS_VISIBLE | WS_DISABLED)) | (old & (WS_VISIBLE | WS_DISABLED));
+    Rec(h)->style = (style & ~(WS_VISIBLE | WS_DISABLED)) | (old & (WS_VISIBLE | WS_DISABLED));
     if ((old ^ style) & WS_DISABLED) Enable(h, !(style & WS_DISABLED));
     if (IsLocal(h) && ((old ^ style) & WS_VISIBLE)) Show(h, (style & WS_VISIBLE) ? SW_SHOWNA : SW_HIDE);
 }
 
 void WindowCore::SetExStyle(HWND h, DWORD ex) {
-    DWORD old = h->exStyle;
-    h->exStyle = ex;
-    if (h->isChild()) return;
+    DWORD old = Rec(h)->exStyle;
+    Rec(h)->exStyle = ex;
+    if (Rec(h)->isChild()) return;
     if ((old & WS_EX_LAYERED) && !(ex & WS_EX_LAYERED)) {
-        bool hadContent = h->layeredContent;
-        h->layeredContent = false;
+        bool hadContent = Rec(h)->layeredContent;
+        Rec(h)->layeredContent = false;
         SetLayered(h, 255, false);
-        if (hadContent || (h->style & WS_VISIBLE)) m_painter.Invalidate(h, nullptr, true, true);
+        if (hadContent || (Rec(h)->style & WS_VISIBLE)) m_painter.Invalidate(h, nullptr, true, true);
     }
-    if (((old ^ ex) & WS_EX_TOPMOST) && h->native) backend().SetTopmost(h->native, (ex & WS_EX_TOPMOST) != 0);
+    if (((old ^ ex) & WS_EX_TOPMOST) && Rec(h)->native) backend().SetTopmost(Rec(h)->native, (ex & WS_EX_TOPMOST) != 0);
 }
 
 void WindowCore::SetRegion(HWND h, std::unique_ptr<Region> region, bool redraw) {
-    h->region = std::move(region);
-    if (!h->isChild()) {
-        if (h->native) {
-            if (h->region) {
-                auto rects = h->region->rects();
-                backend().SetShape(h->native, &rects);
+    Rec(h)->region = std::move(region);
+    if (!Rec(h)->isChild()) {
+        if (Rec(h)->native) {
+            if (Rec(h)->region) {
+                auto rects = Rec(h)->region->rects();
+                backend().SetShape(Rec(h)->native, &rects);
             } else {
-                backend().SetShape(h->native, nullptr);
+                backend().SetShape(Rec(h)->native, nullptr);
             }
         }
-    } else if (h->style & WS_VISIBLE) {
-        RECT r = h->rect;
-        m_painter.Invalidate(h->parent, &r, true);
+    } else if (Rec(h)->style & WS_VISIBLE) {
+        RECT r = Rec(h)->rect;
+        m_painter.Invalidate(Rec(h)->parent, &r, true);
     }
     if (redraw) m_painter.Invalidate(h, nullptr, true, true);
 }
 
 void WindowCore::SetLayered(HWND h, uint8_t alpha, bool perPixel) {
-    bool changedAlpha = h->alpha != alpha;
-    bool changedMode = h->perPixelAlpha != perPixel;
-    h->alpha = alpha;
-    h->perPixelAlpha = perPixel;
-    if (!h->native) return;
-    if (changedMode) backend().SetPerPixelAlpha(h->native, perPixel);
-    if (changedAlpha) backend().SetOpacity(h->native, alpha);
+    bool changedAlpha = Rec(h)->alpha != alpha;
+    bool changedMode = Rec(h)->perPixelAlpha != perPixel;
+    Rec(h)->alpha = alpha;
+    Rec(h)->perPixelAlpha = perPixel;
+    if (!Rec(h)->native) return;
+    if (changedMode) backend().SetPerPixelAlpha(Rec(h)->native, perPixel);
+    if (changedAlpha) backend().SetOpacity(Rec(h)->native, alpha);
 }
 
 // ---- focus and activation ----
@@ -731,20 +740,20 @@ HWND WindowCore::SetFocus(HWND h) {
 
 bool WindowCore::Activate(HWND h, UINT how, bool tellBackend) {
     HWND top = TopLevel(h);
-    if (!IsLocal(top) || (top->style & WS_DISABLED)) return false;
+    if (!IsLocal(top) || (Rec(top)->style & WS_DISABLED)) return false;
     if (m_active == top) {
-        if (tellBackend && top->native) backend().Activate(top->native);
+        if (tellBackend && Rec(top)->native) backend().Activate(Rec(top)->native);
         return true;
     }
     HWND old = m_active;
     m_active = top;
     if (old && IsLocal(old)) {
-        Send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, old->iconic ? 1 : 0), reinterpret_cast<LPARAM>(top));
+        Send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, Rec(old)->iconic ? 1 : 0), reinterpret_cast<LPARAM>(top));
         if (m_active != top) return m_active == top;
     }
     if (!IsLocal(top)) return false;
-    if (tellBackend && top->native) backend().Activate(top->native);
-    Send(top, WM_ACTIVATE, MAKEWPARAM(how, top->iconic ? 1 : 0), IsLocal(old) ? reinterpret_cast<LPARAM>(old) : 0);
+    if (tellBackend && Rec(top)->native) backend().Activate(Rec(top)->native);
+    Send(top, WM_ACTIVATE, MAKEWPARAM(how, Rec(top)->iconic ? 1 : 0), IsLocal(old) ? reinterpret_cast<LPARAM>(old) : 0);
     if (!IsLocal(top) || m_active != top) return false;
     // The focus always lies inside the active window, or nowhere.
     if (m_focus && TopLevel(m_focus) != top) SetFocus(nullptr);
@@ -757,17 +766,17 @@ void WindowCore::Deactivate(bool tellBackend) {
     if (!old) return;
     m_active = nullptr;
     if (IsLocal(old))
-        Send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, old->iconic ? 1 : 0), 0);
+        Send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, Rec(old)->iconic ? 1 : 0), 0);
     if (!m_active && m_focus) SetFocus(nullptr);
 }
 
 bool WindowCore::Enable(HWND h, bool enable) {
-    bool wasDisabled = (h->style & WS_DISABLED) != 0;
+    bool wasDisabled = (Rec(h)->style & WS_DISABLED) != 0;
     if (enable == !wasDisabled) return wasDisabled;
     if (enable) {
-        h->style &= ~WS_DISABLED;
+        Rec(h)->style &= ~WS_DISABLED;
     } else {
-        h->style |= WS_DISABLED;
+        Rec(h)->style |= WS_DISABLED;
         if (m_focus && (m_focus == h || IsAncestor(h, m_focus))) SetFocus(nullptr);
         HWND cap = m_input.capture();
         if (cap && (cap == h || IsAncestor(h, cap))) m_input.ReleaseCapture();
@@ -835,7 +844,7 @@ void WindowCore::FocusChanged(NativeId surface, bool in) {
     HWND h = FromNative(surface);
     if (!h) return;
     if (in) {
-        if (h != m_active && CanActivate(h) && (h->style & WS_VISIBLE)) Activate(h, WA_ACTIVE, false);
+        if (h != m_active && CanActivate(h) && (Rec(h)->style & WS_VISIBLE)) Activate(h, WA_ACTIVE, false);
     } else if (h == m_active) {
         Deactivate(false);
     }
@@ -843,9 +852,9 @@ void WindowCore::FocusChanged(NativeId surface, bool in) {
 
 void WindowCore::Configured(NativeId surface, const RECT& screen) {
     HWND h = FromNative(surface);
-    if (!h || h->rect == screen) return;
+    if (!h || Rec(h)->rect == screen) return;
     m_inConfigure = true;
-    bool sized = screen.right - screen.left != h->width() || screen.bottom - screen.top != h->height();
+    bool sized = screen.right - screen.left != Rec(h)->width() || screen.bottom - screen.top != Rec(h)->height();
     SetPos(h, nullptr, screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top,
            SWP_NOZORDER | SWP_NOACTIVATE | (sized ? 0u : static_cast<UINT>(SWP_NOREDRAW)));
     m_inConfigure = false;
@@ -854,15 +863,15 @@ void WindowCore::Configured(NativeId surface, const RECT& screen) {
 void WindowCore::StateChanged(NativeId surface, WindowState state) {
     HWND h = FromNative(surface);
     if (!h) return;
-    bool visible = (h->style & WS_VISIBLE) != 0;
+    bool visible = (Rec(h)->style & WS_VISIBLE) != 0;
     switch (state) {
     case WindowState::Normal:
-        if (visible && !h->iconic) return;
+        if (visible && !Rec(h)->iconic) return;
         if (!visible) Send(h, WM_SHOWWINDOW, TRUE, 0);
         if (!IsLocal(h)) return;
-        h->style |= WS_VISIBLE;
-        h->style &= ~WS_MINIMIZE;
-        h->iconic = false;
+        Rec(h)->style |= WS_VISIBLE;
+        Rec(h)->style &= ~WS_MINIMIZE;
+        Rec(h)->iconic = false;
         m_painter.Present(h, nullptr);
         m_painter.Invalidate(h, nullptr, true, true);
         break;
@@ -870,13 +879,13 @@ void WindowCore::StateChanged(NativeId surface, WindowState state) {
         if (!visible) return;
         Send(h, WM_SHOWWINDOW, FALSE, 0);
         if (!IsLocal(h)) return;
-        h->style &= ~WS_VISIBLE;
+        Rec(h)->style &= ~WS_VISIBLE;
         AfterHide(h);
         break;
     case WindowState::Iconic:
-        if (h->iconic) return;
-        h->iconic = true;
-        h->style |= WS_MINIMIZE | WS_VISIBLE;
+        if (Rec(h)->iconic) return;
+        Rec(h)->iconic = true;
+        Rec(h)->style |= WS_MINIMIZE | WS_VISIBLE;
         if (m_active == h) ActivateNext(h);
         break;
     }

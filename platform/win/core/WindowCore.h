@@ -12,6 +12,7 @@
 #include "backend/Backend.h"
 #include "core/InputRouter.h"
 #include "core/MessageQueue.h"
+#include "core/HandleTable.h"
 #include "core/Painter.h"
 #include "core/TimerTable.h"
 #include "core/WindowObject.h"
@@ -22,7 +23,6 @@
 #include <mutex>
 #include <set>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 namespace ktwin {
@@ -41,6 +41,10 @@ public:
     void AdoptUiThread();  // the calling thread becomes the UI thread if none is
 
     // ---- handles ----
+    // The record of a live handle, else null (a destroyed window's handle
+    // stays dead even when its slot is reused). Thread-safe; the record
+    // itself belongs to the UI thread.
+    WindowRecord* Record(HWND h) const;
     bool IsLive(HWND h) const;          // any kind; thread-safe
     bool IsLocal(HWND h) const;         // live and one of ours
     HWND FromNative(NativeId id) const; // our top-level with that surface, or null
@@ -129,7 +133,7 @@ private:
     InputRouter m_input;
 
     mutable std::mutex m_liveMutex;
-    std::unordered_set<HWND> m_live;
+    HandleTable m_handles;  // guarded by m_liveMutex; written on the UI thread only
     std::vector<HWND> m_topLevels;  // creation order
     std::map<NativeId, HWND> m_foreign;
     std::vector<MSG> m_foreignPosts;  // guarded by m_liveMutex
@@ -150,5 +154,8 @@ private:
     HWND m_focusLeaving = nullptr;  // the window inside WM_KILLFOCUS
     bool m_inConfigure = false;  // applying a move made by the window system
 };
+
+// The record of a live handle of the process's window core, else null.
+inline WindowRecord* Rec(HWND h) { return WindowCore::Get().Record(h); }
 
 }  // namespace ktwin

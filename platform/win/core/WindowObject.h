@@ -1,6 +1,8 @@
 #pragma once
-// The object behind an HWND. Internal to the window core; other layers use
-// the Win32-style functions only.
+// The record behind an HWND. Internal to the window core; other layers use
+// the Win32-style functions only. An HWND is not the record's address but a
+// slot and a generation in the core's HandleTable, so a handle kept past its
+// window's life is refused instead of reaching the next window.
 
 #include "Region.h"
 #include "WinTypes.h"
@@ -25,7 +27,7 @@ struct WindowClass {
 
 }  // namespace ktwin
 
-struct WindowObject {
+struct WindowRecord {
     enum class Kind {
         Local,    // one of this process's windows
         Foreign,  // another process's top-level, reached through the backend

@@ -8,12 +8,12 @@ namespace ktwin {
 
 void ApplyWindowIcons(HWND h, bool onlyIfAny) {
     WindowCore& core = WindowCore::Get();
-    if (!h || !core.IsLocal(h) || h->isChild() || !h->native) return;
-    HICON classIcon = h->cls ? h->cls->icon : nullptr;
-    HICON big = h->bigIcon ? h->bigIcon : h->smallIcon ? h->smallIcon : classIcon;
-    HICON small = h->smallIcon ? h->smallIcon : h->bigIcon ? h->bigIcon : classIcon;
+    if (!h || !core.IsLocal(h) || Rec(h)->isChild() || !Rec(h)->native) return;
+    HICON classIcon = Rec(h)->cls ? Rec(h)->cls->icon : nullptr;
+    HICON big = Rec(h)->bigIcon ? Rec(h)->bigIcon : Rec(h)->smallIcon ? Rec(h)->smallIcon : classIcon;
+    HICON small = Rec(h)->smallIcon ? Rec(h)->smallIcon : Rec(h)->bigIcon ? Rec(h)->bigIcon : classIcon;
     if (onlyIfAny && !big) return;
-    core.backend().SetIcon(h->native, GetIconPicture(big, 32), GetIconPicture(small, 16));
+    core.backend().SetIcon(Rec(h)->native, GetIconPicture(big, 32), GetIconPicture(small, 16));
 }
 
 }  // namespace ktwin
