@@ -8,6 +8,7 @@
 #include "KtStatic.h"
 #include "KtTableButton.h"
 #include "KtTextButton.h"
+#include "OrvaloDlg.h"  // g_nRecordVolume
 #include "VFVideoCaptureX.h"
 #include "mfc/CWaitCursor.h"
 
@@ -15,9 +16,6 @@
 #include <cwchar>
 
 using namespace Gdiplus;
-
-// The recording volume the main window shares (600..1000, 800 at start).
-extern int g_nRecordVolume;
 
 int CKtAudioEffectDlg::s_nLastPage = 0;
 

@@ -13,6 +13,7 @@
 #include "KtSlider.h"
 #include "KtTableButton.h"
 #include "KtVideoEffectDlg.h"
+#include "OrvaloDlg.h"
 #include "TestPatternCamera.h"
 #include "VFVideoCaptureX.h"
 #include "Watchdog.h"
@@ -30,7 +31,6 @@
 #include <string>
 #include <vector>
 
-extern int g_nRecordVolume;
 
 // Failures show the text, not the address.
 inline void PrintTo(const CString& s, std::ostream* os) { *os << '"' << s.ToAnsi() << '"'; }

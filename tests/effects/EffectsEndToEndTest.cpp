@@ -4,6 +4,7 @@
 // amplified sound reach the next recording, a picture-in-picture insert
 // appears at its rectangle, and clearing the insert list deletes its file.
 
+#include "KtCaptureEngine.h"
 #include "MediaProbe.h"
 #include "PulseServer.h"
 #include "Subprocess.h"
@@ -71,7 +72,9 @@ struct Main {
 
 class X {
 public:
-    X() : d(XOpenDisplay(nullptr)) {}
+    // Windows come and go while the test looks at them: a request about one
+    // that just went fails, and the test goes on.
+    X() : d(XOpenDisplay(nullptr)) { XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }); }
     ~X() {
         if (d) XCloseDisplay(d);
     }
@@ -140,6 +143,23 @@ protected:
         pid = testsupport::Spawn({folder / "orvalo"});
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(WaitFor([&] { return (main = x.Find("Orvalo")) != 0; }, 20000)) << "no main window";
+        // Timer 1 made the engine and filled the lists: the frame-rate combo
+        // shows its text.
+        ASSERT_TRUE(WaitFor([&] { return HasText(113, 129, 40, 14); }, 20000)) << "the lists were never filled";
+    }
+    // Whether a client rectangle of the main window holds more than a few
+    // pixels unlike its first one.
+    bool HasText(int cx, int cy, int w, int h) {
+        int ox = 0, oy = 0;
+        x.Origin(main, &ox, &oy);
+        XImage* img = XGetImage(x.d, DefaultRootWindow(x.d), ox + cx, oy + cy, w, h, AllPlanes, ZPixmap);
+        if (!img) return false;
+        const unsigned long bg = XGetPixel(img, 0, 0);
+        int differ = 0;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) differ += XGetPixel(img, i, j) != bg;
+        XDestroyImage(img);
+        return differ > 5;
     }
     void TearDown() override { testsupport::Terminate(pid, 3000); }
 
@@ -161,20 +181,35 @@ protected:
     bool Gone(const std::string& title) {
         return WaitFor([&] { return x.Find(title) == 0; }, 10000);
     }
-    // Start, let `path` grow past `bytes`, Stop, and wait for a file ffprobe
-    // reads with the stream `type`.
-    void Record(const std::string& path, long bytes, const char* type) {
+    // Records for about `ms` after the file appears, then stops, and waits
+    // for a file ffprobe reads with a stream of `type`. A screen recording
+    // hides the main window; a second start brings it back, as for a user.
+    void Record(const std::string& path, const char* type, bool screen, int ms = 2500) {
         x.Click(main, Main::kStart);
-        ASSERT_TRUE(WaitFor([&] { return FileSize(path) > bytes; }, 30000)) << "the recording did not grow: " << path;
-        Window w = 0;
-        // A screen recording hides the main window; a second start brings it back.
-        if (!(w = x.Find("Orvalo"))) {
+        if (screen) ASSERT_TRUE(WaitFor([&] { return x.Find("Orvalo") == 0; }, 10000)) << "the window stayed";
+        ASSERT_TRUE(WaitFor([&] { return FileSize(path) >= 0; }, 15000))
+            << "no recording" << (x.Find("Tips") ? ": a message box is up" : "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));  // the length of the recording
+        if (screen) {
             testsupport::Run({folder / "orvalo"});
-            ASSERT_TRUE(WaitFor([&] { return (w = x.Find("Orvalo")) != 0; }, 10000));
+            ASSERT_TRUE(WaitFor([&] { return x.Find("Orvalo") != 0; }, 10000));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the fade-in
         }
-        x.Click(w, Main::kStop);
-        ASSERT_TRUE(WaitFor([&] { return enginetest::Find(enginetest::Probe(path), type) != nullptr; }, 20000))
+        x.Click(main, Main::kStop);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const auto* s = enginetest::Find(enginetest::Probe(path), type);
+                return s && s->duration > 0;
+            },
+            20000))
             << "no playable file: " << path;
+    }
+    // The index of the tone microphone in the engine's audio input list.
+    static int ToneIndex() {
+        KtCaptureEngine engine;
+        for (long i = 0; i < engine.AudioInputDeviceCount(); ++i)
+            if (engine.AudioInputDeviceName(i) == L"Test Tone Microphone") return static_cast<int>(i);
+        return -1;
     }
 
     testsupport::Watchdog dog{240, "effects end to end"};
@@ -232,7 +267,7 @@ TEST_F(EffectsEndToEnd, GreyscaleReachesTheNextVideoRecording) {
     ASSERT_EQ((std::vector<int32_t>{1, 0, 255, 0, 0, 1, 0}), Values(folder / "capVE.dat"));
 
     const std::string path = home / "new.avi";
-    Record(path, 200000, "video");
+    Record(path, "video", false);
     const std::vector<uint8_t> rgb = enginetest::DecodeFrame(path, 0.5, "rgb24");
     ASSERT_FALSE(rgb.empty());
     int maxChroma = 0, minLuma = 255, maxLuma = 0;
@@ -247,20 +282,18 @@ TEST_F(EffectsEndToEnd, GreyscaleReachesTheNextVideoRecording) {
 
 TEST_F(EffectsEndToEnd, AmplifyMakesTheNextWavLouderByItsFactor) {
     x.Click(main, Main::kTabAudio);
-    // Choose the tone microphone, the last audio device after the sound
-    // server's monitor source.
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            x.Click(main, Main::kAudioDevice);
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            x.Click(main, Main::kAudioDevice[0], 130 + 22 + 22 + 11);
-            return true;
-        },
-        1000));
+    // Choose the tone microphone in the audio device combo (entries 22
+    // pixels tall, the list right below the field).
+    const int tone = ToneIndex();
+    ASSERT_GE(tone, 0);
+    x.Click(main, Main::kAudioDevice);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the list fades in
+    x.Click(main, Main::kAudioDevice[0], 130 + 22 + tone * 22 + 11);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
 
     const std::string path = home / "new.wav";
     const std::string plain = home / "plain.wav";
-    Record(path, 100000, "audio");
+    Record(path, "audio", false);
     ASSERT_EQ(0, std::rename(path.c_str(), plain.c_str()));
 
     Window dlg = OpenDialog(Main::kAudioEffect, "Audio Effect Settings");
@@ -275,7 +308,7 @@ TEST_F(EffectsEndToEnd, AmplifyMakesTheNextWavLouderByItsFactor) {
     const double factor = rec[1] / 100.0;
     ASSERT_GT(factor, 2.0);
 
-    Record(path, 100000, "audio");
+    Record(path, "audio", false);
     const std::vector<float> a = enginetest::DecodeAudio(plain, 48000);
     const std::vector<float> b = enginetest::DecodeAudio(path, 48000);
     ASSERT_GT(a.size(), 24000u);
@@ -314,7 +347,7 @@ TEST_F(EffectsEndToEnd, InsertAppearsAtItsRectangleInTheNextScreenRecording) {
     ASSERT_TRUE(WaitFor([&] { return FileSize(folder / "pipCap.dat") > 0; }, 5000));
 
     const std::string path = home / "new.avi";
-    Record(path, 300000, "video");
+    Record(path, "video", true);
     const std::vector<uint8_t> rgb = enginetest::DecodeFrame(path, 1.0, "rgb24");
     const auto streams = enginetest::Probe(path);
     const enginetest::StreamInfo* v = enginetest::Find(streams, "video");
