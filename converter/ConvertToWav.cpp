@@ -1,6 +1,8 @@
 #include "ConvertToWav.h"
 
 #include "Com.h"
+#include "ErrorInfo.h"
+#include "WideString.h"
 #include "KtProbeGraph.h"
 
 namespace {
@@ -16,7 +18,10 @@ BOOL Convert(CKtProbeGraph& probe, const std::wstring& source, const std::wstrin
 
     // 2. Duration.
     REFTIME duration = probe.GetDuration();
-    if (!probe.HasMediaPosition() || duration < kMinimumDuration) return FALSE;
+    if (!probe.HasMediaPosition() || duration < kMinimumDuration) {
+        SetErrorDescription("cannot convert " + WideToUtf8(source) + ": it lasts less than 0.1 s");
+        return FALSE;
+    }
 
     // 3. Timeline.
     std::shared_ptr<IAMTimeline> timeline;

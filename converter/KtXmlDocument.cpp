@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -93,17 +94,24 @@ void CKtXmlDocument::Clear() {
 bool CKtXmlDocument::Load(const std::string& path) {
     Clear();
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        m_error = std::strerror(errno);
+        return false;
+    }
     struct stat st {};
     std::vector<uint8_t> bytes;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) m_error = "not a regular file";
     if (ok) {
         bytes.reserve(static_cast<size_t>(st.st_size));
         uint8_t chunk[65536];
         for (;;) {
             ssize_t n = read(fd, chunk, sizeof chunk);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) ok = false;
+            if (n < 0) {
+                ok = false;
+                m_error = std::strerror(errno);
+            }
             if (n <= 0) break;
             bytes.insert(bytes.end(), chunk, chunk + n);
         }
@@ -115,11 +123,16 @@ bool CKtXmlDocument::Load(const std::string& path) {
 
 bool CKtXmlDocument::LoadFromBytes(const uint8_t* data, size_t size) {
     Clear();
-    if (size < 3 || !Decode(data, size) || !Parse()) {
-        Clear();
-        return false;
+    m_error.clear();
+    if (size < 3) {
+        m_error = "too short for an XML document";
+    } else if (!Decode(data, size)) {
+        m_error = "neither UTF-16 nor valid UTF-8";
+    } else if (Parse()) {
+        return true;
     }
-    return true;
+    Clear();
+    return false;
 }
 
 bool CKtXmlDocument::Decode(const uint8_t* data, size_t size) {
@@ -175,11 +188,17 @@ bool CKtXmlDocument::Parse() {
         const std::u16string_view markup = s.substr(markupStart, markupEnd - markupStart);
 
         if (markup[0] == u'!') {
-            if (markup.size() < 5) return false;
+            if (markup.size() < 5) {
+                m_error = "malformed comment at character " + std::to_string(lt);
+                return false;
+            }
             CKtXmlNode* comment = current->AppendChild(KIND_COMMENT);
             comment->SetBorrowedName(markup.substr(3, markup.size() - 5));
         } else if (markup[0] == u'/') {
-            if (current == this) return false;
+            if (current == this) {
+                m_error = "end tag without a start tag at character " + std::to_string(lt);
+                return false;
+            }
             if (current->GetChildCount() == 0)
                 current->SetBorrowedText(s.substr(contentStart.back(), lt - contentStart.back()));
             current = current->GetParent();
@@ -224,6 +243,7 @@ bool CKtXmlDocument::Parse() {
             }
         }
     }
+    if (current != this) m_error = "an element is not closed";
     return current == this;
 }
 
@@ -331,14 +351,22 @@ bool CKtXmlDocument::Save(const std::string& path) const {
         size_t used_ = 0;
     };
 
+    m_error.clear();
     std::unique_ptr<FILE, FileCloser> file(fopen(path.c_str(), "wbe"));
-    if (!file) return false;
+    if (!file) {
+        m_error = std::strerror(errno);
+        return false;
+    }
     auto sink = std::make_unique<ToFile>(file.get());
     const uint8_t bom[2] = {0xFF, 0xFE};
     if (fwrite(bom, 1, 2, file.get()) != 2) sink->failed_ = true;
     Serialize(*sink);
     sink->Flush();
     bool ok = !sink->failed_;
-    if (fclose(file.release()) != 0) ok = false;
+    if (!ok) m_error = std::strerror(errno);
+    if (fclose(file.release()) != 0 && ok) {
+        ok = false;
+        m_error = std::strerror(errno);
+    }
     return ok;
 }

@@ -26,6 +26,10 @@ public:
     // The text Save writes after the byte-order mark.
     std::u16string ToText() const;
 
+    // Why the last Load or Save failed, in words (the C library's text for
+    // file errors); empty after a success.
+    const std::string& ErrorText() const { return m_error; }
+
     // The first top-level child whose name equals `name` exactly, or null.
     CKtXmlNode* FindElement(std::u16string_view name) const;
 
@@ -39,4 +43,5 @@ private:
     void Serialize(Sink& sink) const;
 
     std::u16string m_buffer;  // decoded characters; parsed texts point in here
+    mutable std::string m_error;
 };

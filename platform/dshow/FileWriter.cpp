@@ -1,5 +1,6 @@
 #include "FileWriter.h"
 
+#include "ErrorInfo.h"
 #include "FileShareTable.h"
 #include "MediaSample.h"
 #include "WideString.h"
@@ -35,7 +36,10 @@ FileWriter::~FileWriter() { OnStop(); }
 HRESULT FileWriter::SetFileName(const wchar_t* fileName, const AM_MEDIA_TYPE*) {
     if (!fileName) return E_POINTER;
     if (State() != State_Stopped) return VFW_E_NOT_STOPPED;
-    if (!*fileName) return E_INVALIDARG;
+    if (!*fileName) {
+        SetErrorDescription("no destination file is named");
+        return E_INVALIDARG;
+    }
     m_fileName = fileName;
     return S_OK;
 }
@@ -66,16 +70,22 @@ HRESULT FileWriter::OnPause() {
     const std::string name = WideToUtf8(m_fileName);
     // Non-blocking, so that a FIFO without a reader fails instead of hanging.
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) return FromErrno(errno);
+    if (fd < 0) {
+        const int err = errno;
+        SetErrorDescription("cannot write " + name + ": " + ErrnoText(err));
+        return FromErrno(err);
+    }
     struct stat st {};
     if (fstat(fd, &st) != 0 || FileShareTable::IsOpenForReading(st.st_dev, st.st_ino)) {
         ::close(fd);
+        SetErrorDescription("cannot write " + name + ": it is the file being read");
         return STG_E_SHAREVIOLATION;
     }
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if ((m_mode & AM_FILE_OVERWRITE) && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
         HRESULT hr = FromErrno(errno);
+        SetErrorDescription("cannot write " + name + ": " + ErrnoText(errno));
         ::close(fd);
         return hr;
     }
@@ -132,8 +142,15 @@ HRESULT FileWriter::WriteAt(uint64_t offset, const uint8_t* data, size_t length)
     while (length > 0) {
         ssize_t n = ::pwrite(m_fd, data, length, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return FromErrno(errno);
-        if (n == 0) return STG_E_WRITEFAULT;
+        if (n < 0) {
+            const int err = errno;
+            SetErrorDescription("cannot write " + WideToUtf8(m_fileName) + ": " + ErrnoText(err));
+            return FromErrno(err);
+        }
+        if (n == 0) {
+            SetErrorDescription("cannot write " + WideToUtf8(m_fileName) + ": nothing was written");
+            return STG_E_WRITEFAULT;
+        }
         data += n;
         length -= static_cast<size_t>(n);
         offset += static_cast<uint64_t>(n);
@@ -224,7 +241,10 @@ HRESULT FileWriter::Finish() {
     }
     if (m_io.joinable()) m_io.join();
     if (SUCCEEDED(hr)) hr = IoError();
-    if (::close(m_fd) != 0 && SUCCEEDED(hr)) hr = FromErrno(errno);
+    if (::close(m_fd) != 0 && SUCCEEDED(hr)) {
+        hr = FromErrno(errno);
+        SetErrorDescription("cannot write " + WideToUtf8(m_fileName) + ": " + ErrnoText(errno));
+    }
     m_fd = -1;
     return hr;
 }

@@ -1,5 +1,6 @@
 #include "MediaFile.h"
 
+#include "ErrorInfo.h"
 #include "Guids.h"
 #include "WideString.h"
 
@@ -16,17 +17,24 @@ MediaFile::~MediaFile() = default;
 HRESULT MediaFile::Open(const std::wstring& path) {
     m_ctx.reset();
     m_reader.reset();
-    if (path.empty()) return STG_E_FILENOTFOUND;
+    if (path.empty()) {
+        SetErrorDescription("no source file is named");
+        return STG_E_FILENOTFOUND;
+    }
     const std::string name = WideToUtf8(path);
 
     // Only regular files: a FIFO or device could block or never end.
     struct stat st {};
     if (stat(name.c_str(), &st) != 0) {
+        SetErrorDescription("cannot open " + name + ": " + ErrnoText(errno));
         if (errno == EACCES) return STG_E_ACCESSDENIED;
         if (errno == ENOTDIR) return STG_E_PATHNOTFOUND;
         return STG_E_FILENOTFOUND;
     }
-    if (!S_ISREG(st.st_mode)) return VFW_E_UNKNOWN_FILE_TYPE;
+    if (!S_ISREG(st.st_mode)) {
+        SetErrorDescription("cannot open " + name + ": not a regular file");
+        return VFW_E_UNKNOWN_FILE_TYPE;
+    }
 
     // "file:" keeps the name from being read as another protocol's URL, and
     // the white list keeps the demuxers from opening anything but files.
@@ -37,9 +45,16 @@ HRESULT MediaFile::Open(const std::wstring& path) {
     const std::string url = "file:" + name;
     int rc = avformat_open_input(&raw, url.c_str(), nullptr, &options);
     optionsOwner.reset(options);
-    if (rc < 0) return rc == AVERROR(EACCES) ? STG_E_ACCESSDENIED : VFW_E_UNKNOWN_FILE_TYPE;
+    if (rc < 0) {
+        SetErrorDescription("cannot open " + name + ": " + AvErrorText(rc));
+        return rc == AVERROR(EACCES) ? STG_E_ACCESSDENIED : VFW_E_UNKNOWN_FILE_TYPE;
+    }
     FormatContextPtr ctx(raw);
-    if (avformat_find_stream_info(ctx.get(), nullptr) < 0) return VFW_E_INVALID_FILE_FORMAT;
+    rc = avformat_find_stream_info(ctx.get(), nullptr);
+    if (rc < 0) {
+        SetErrorDescription("cannot read the streams of " + name + ": " + AvErrorText(rc));
+        return VFW_E_INVALID_FILE_FORMAT;
+    }
 
     m_ctx = std::move(ctx);
     m_reader = std::make_unique<FileShareTable::Reader>(st.st_dev, st.st_ino);

@@ -1,10 +1,13 @@
 #include "TimelineFrontEnd.h"
 
+#include "ErrorInfo.h"
 #include "Guids.h"
+#include "WideString.h"
 #include "MediaSample.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 // How far short of its announced end a stream may stop and still count as
@@ -44,8 +47,12 @@ HRESULT TimelineFrontEnd::SetGroupSource(int group, const std::wstring& path, RE
     auto file = std::make_unique<MediaFile>();
     HRESULT hr = file->Open(path);
     if (FAILED(hr)) return hr;
+    g.name = WideToUtf8(path);
     int stream = file->BestAudioStream();
-    if (stream < 0) return VFW_E_UNSUPPORTED_STREAM;
+    if (stream < 0) {
+        SetErrorDescription("cannot convert " + g.name + ": no audio stream with a decoder");
+        return VFW_E_UNSUPPORTED_STREAM;
+    }
     AVFormatContext* ctx = file->Context();
     for (unsigned i = 0; i < ctx->nb_streams; ++i)
         ctx->streams[i]->discard = static_cast<int>(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
@@ -54,11 +61,17 @@ HRESULT TimelineFrontEnd::SetGroupSource(int group, const std::wstring& path, RE
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     CodecContextPtr decoder(avcodec_alloc_context3(codec));
     if (!decoder) return E_OUTOFMEMORY;
-    if (avcodec_parameters_to_context(decoder.get(), par) < 0) return VFW_E_UNSUPPORTED_STREAM;
+    int rc = avcodec_parameters_to_context(decoder.get(), par);
     decoder->pkt_timebase = ctx->streams[stream]->time_base;
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return VFW_E_UNSUPPORTED_STREAM;
-    if (decoder->sample_rate <= 0 || decoder->ch_layout.nb_channels <= 0 || decoder->sample_fmt == AV_SAMPLE_FMT_NONE)
+    if (rc >= 0) rc = avcodec_open2(decoder.get(), codec, nullptr);
+    if (rc < 0) {
+        SetErrorDescription("cannot decode " + g.name + ": " + AvErrorText(rc));
         return VFW_E_UNSUPPORTED_STREAM;
+    }
+    if (decoder->sample_rate <= 0 || decoder->ch_layout.nb_channels <= 0 || decoder->sample_fmt == AV_SAMPLE_FMT_NONE) {
+        SetErrorDescription("cannot decode " + g.name + ": the audio stream has no sample format");
+        return VFW_E_UNSUPPORTED_STREAM;
+    }
 
     DECODEDAUDIOFORMAT f;
     f.sampleFormat = decoder->sample_fmt;
@@ -166,6 +179,7 @@ void TimelineFrontEnd::Stream(Group& g) {
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
             if (rc == AVERROR_INVALIDDATA) continue;  // a damaged frame is skipped, as players do
             if (rc < 0) {
+                SetErrorDescription("cannot decode " + g.name + ": " + AvErrorText(rc));
                 fail(VFW_E_INVALID_FILE_FORMAT);
                 return false;
             }
@@ -204,6 +218,7 @@ void TimelineFrontEnd::Stream(Group& g) {
         int rc = av_read_frame(ctx, packet.get());
         if (rc == AVERROR_EOF) break;
         if (rc < 0) {
+            SetErrorDescription("cannot read " + g.name + ": " + AvErrorText(rc));
             fail(rc == AVERROR(EIO) ? STG_E_READFAULT : VFW_E_INVALID_FILE_FORMAT);
             return;
         }
@@ -219,6 +234,7 @@ void TimelineFrontEnd::Stream(Group& g) {
         }
         av_packet_unref(packet.get());
         if (rc < 0 && rc != AVERROR_INVALIDDATA) {
+            SetErrorDescription("cannot decode " + g.name + ": " + AvErrorText(rc));
             fail(VFW_E_INVALID_FILE_FORMAT);
             return;
         }
@@ -231,6 +247,7 @@ void TimelineFrontEnd::Stream(Group& g) {
     }
     if (delivered == 0) {
         // Nothing decodable in the whole stream.
+        SetErrorDescription("cannot decode " + g.name + ": " + AvErrorText(AVERROR_INVALIDDATA));
         fail(VFW_E_INVALID_FILE_FORMAT);
         return;
     }
@@ -240,6 +257,9 @@ void TimelineFrontEnd::Stream(Group& g) {
     const double target = g.cutAtStop ? g.mediaStop : g.announcedEnd;
     const double end = baseSeconds + static_cast<double>(samplesAtRate) / rate;
     if (!reachedStop && target > 0 && end < target - std::max(kEndTolerance, kEndToleranceShare * target)) {
+        char text[128];
+        std::snprintf(text, sizeof text, ": the stream ends at %.2f s of the %.2f s it announces", end, target);
+        SetErrorDescription("cannot convert " + g.name + text);
         fail(VFW_E_FILE_TOO_SHORT);
         return;
     }

@@ -48,6 +48,7 @@ private:
     struct Group {
         BasePin* pin = nullptr;
         std::unique_ptr<MediaFile> file;
+        std::string name;  // the file's path, for failure descriptions
         int stream = -1;
         CodecContextPtr decoder;
         AM_MEDIA_TYPE mt;

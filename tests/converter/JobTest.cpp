@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -51,6 +52,7 @@ TEST(ConverterJob, DoneIsWrittenOnceAfterSrcAndDstAndTheRestIsKept) {
                 "\" dst=\"" + dst + "\"/>\r\n<Other a=\"&amp;b\">  kept text </Other>");
     ASSERT_EQ(pf.Run(), 0);
     EXPECT_TRUE(Exists(dst));
+    EXPECT_EQ(pf.Stderr(), "") << "a conversion that works says nothing, FFmpeg included";
     const std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<!--from the host-->\r\n<Wave src=\"" +
                                  src + "\" dst=\"" + dst + "\" done=\"1\"/>\r\n<Other a=\"&amp;b\">  kept text </Other>\r\n";
     EXPECT_EQ(ReadFile(pf.JobPath()), Utf16File(expected));
@@ -90,6 +92,7 @@ TEST(ConverterJob, WithoutAJobFileNothingIsCreated) {
     testsupport::Watchdog dog(60, "job");
     ProgramFolder pf;
     ASSERT_EQ(pf.Run(), 0);
+    EXPECT_EQ(pf.Stderr(), "pelmora: no job file " + pf.JobPath() + ": No such file or directory\n");
     EXPECT_EQ(Entries(pf.Path()), (std::vector<std::string>{"pelmora", "tmp"}));
     EXPECT_TRUE(Entries(pf.Path() + "/tmp").empty());
     EXPECT_TRUE(Entries(pf.RuntimeDir()).empty());
@@ -109,6 +112,7 @@ TEST(ConverterJob, ASecondConverterEndsWithoutConvertingOrWriting) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
     ASSERT_EQ(pf.Run(), 0);
+    EXPECT_EQ(pf.Stderr(), "pelmora: another converter is running; the job is left to it\n");
     EXPECT_EQ(ReadFile(pf.JobPath()), before);
     EXPECT_FALSE(Exists(dst));
 
@@ -128,24 +132,36 @@ TEST(ConverterFailure, UnusableJobFilesAreLeftUntouched) {
     struct Case {
         const char* name;
         std::string bytes;
+        std::string says;  // the converter's one line on stderr, after "pelmora: "
     };
+    const std::string unreadable = "cannot read the job file " + pf.JobPath() + ": ";
+    const std::string noWave = "the job file " + pf.JobPath() + " has no Wave element";
     const Case cases[] = {
-        {"random bytes", std::string("\x93\xF1\x07\xC4\x00\xAA\x12\xFF\x80\x3C", 10)},
-        {"not UTF-8 (Latin-1)", "<Wave src=\"caf\xE9\" dst=\"" + dst + "\"/>"},
-        {"no Wave element", "<wave src=\"" + src + "\" dst=\"" + dst + "\"/>"},
-        {"Wave only nested", "<Jobs>" + job + "</Jobs>"},
-        {"unclosed element", "<Wave src=\"" + src + "\" dst=\"" + dst + "\">"},
-        {"two bytes", "\xFF\xFE"},
-        {"empty", ""},
-        {"tab after the element name", "<Wave\tsrc=\"" + src + "\" dst=\"" + dst + "\"/>"},
+        {"random bytes", std::string("\x93\xF1\x07\xC4\x00\xAA\x12\xFF\x80\x3C", 10),
+         unreadable + "neither UTF-16 nor valid UTF-8"},
+        {"not UTF-8 (Latin-1)", "<Wave src=\"caf\xE9\" dst=\"" + dst + "\"/>", unreadable + "neither UTF-16 nor valid UTF-8"},
+        {"no Wave element", "<wave src=\"" + src + "\" dst=\"" + dst + "\"/>", noWave},
+        {"Wave only nested", "<Jobs>" + job + "</Jobs>", noWave},
+        {"unclosed element", "<Wave src=\"" + src + "\" dst=\"" + dst + "\">", unreadable + "an element is not closed"},
+        {"end tag first", "</Wave>" + job, unreadable + "end tag without a start tag at character 0"},
+        {"two bytes", "\xFF\xFE", unreadable + "too short for an XML document"},
+        {"empty", "", unreadable + "too short for an XML document"},
+        {"tab after the element name", "<Wave\tsrc=\"" + src + "\" dst=\"" + dst + "\"/>", noWave},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(pf.JobPath(), c.bytes);
         ASSERT_EQ(pf.Run(), 0);
+        EXPECT_EQ(pf.Stderr(), "pelmora: " + c.says + "\n");
         EXPECT_EQ(ReadFile(pf.JobPath()), c.bytes);
         EXPECT_FALSE(Exists(dst));
     }
+    // A job file that cannot be read at all.
+    std::filesystem::remove(pf.JobPath());
+    std::filesystem::create_directory(pf.JobPath());
+    ASSERT_EQ(pf.Run(), 0);
+    EXPECT_EQ(pf.Stderr(), "pelmora: " + unreadable + "not a regular file\n");
+    std::filesystem::remove(pf.JobPath());
     EXPECT_TRUE(Entries(pf.RuntimeDir()).empty()) << "the lock is taken only for a job";
 }
 
@@ -180,21 +196,27 @@ TEST(ConverterFailure, BadSourcesAndDestinationsEndWithDoneZero) {
         const char* name;
         std::string job;
         bool dstMayExist;  // a run that started may leave a partial file
+        std::string says;  // part of the one line on stderr: what failed and the library's words
     };
     const Case cases[] = {
-        {"missing source", Job(pf.Media("nothere.mp3"), out), false},
-        {"empty source", Job(empty, out), false},
-        {"random bytes", Job(random, out), false},
-        {"truncated source", Job(truncated, out), true},
-        {"no audio stream", Job(videoOnly, out), false},
-        {"shorter than 0.1 s", Job(tooShort, out), false},
-        {"source is a folder", Job(pf.Media("adir"), out), false},
-        {"no src attribute", "<Wave dst=\"" + out + "\"/>", false},
-        {"no dst attribute", "<Wave src=\"" + good + "\"/>", false},
-        {"destination folder missing", Job(good, pf.Media("nofolder/out.wav")), false},
-        {"destination is a folder", Job(good, pf.Media("adir")), true},
-        {"disk full", Job(good, "/dev/full"), true},
-        {"destination is the source", Job(sameFile, sameFile), true},
+        {"missing source", Job(pf.Media("nothere.mp3"), out), false,
+         "cannot open " + pf.Media("nothere.mp3") + ": No such file or directory"},
+        {"empty source", Job(empty, out), false, "cannot open " + empty + ": "},
+        {"random bytes", Job(random, out), false, "cannot open " + random + ": "},
+        {"truncated source", Job(truncated, out), true, "cannot convert " + truncated + ": the stream ends at"},
+        {"no audio stream", Job(videoOnly, out), false, "cannot convert " + videoOnly + ": no audio stream"},
+        {"shorter than 0.1 s", Job(tooShort, out), false, "cannot convert " + tooShort + ": it lasts less than 0.1 s"},
+        {"source is a folder", Job(pf.Media("adir"), out), false,
+         "cannot open " + pf.Media("adir") + ": not a regular file"},
+        {"no src attribute", "<Wave dst=\"" + out + "\"/>", false, "no source file is named"},
+        {"no dst attribute", "<Wave src=\"" + good + "\"/>", false, "no destination file is named"},
+        {"destination folder missing", Job(good, pf.Media("nofolder/out.wav")), false,
+         "cannot write " + pf.Media("nofolder/out.wav") + ": No such file or directory"},
+        {"destination is a folder", Job(good, pf.Media("adir")), true,
+         "cannot write " + pf.Media("adir") + ": Is a directory"},
+        {"disk full", Job(good, "/dev/full"), true, "cannot write /dev/full: No space left on device"},
+        {"destination is the source", Job(sameFile, sameFile), true,
+         "cannot write " + sameFile + ": it is the file being read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,6 +228,10 @@ TEST(ConverterFailure, BadSourcesAndDestinationsEndWithDoneZero) {
         if (!c.dstMayExist) {
             EXPECT_FALSE(Exists(out));
         }
+        const std::string said = pf.Stderr();
+        EXPECT_EQ(said.rfind("pelmora: ", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
     }
     EXPECT_EQ(ReadFile(good), goodBytes);
     EXPECT_EQ(ReadFile(sameFile), goodBytes) << "a source converted onto itself must survive";

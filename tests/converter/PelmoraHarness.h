@@ -52,8 +52,9 @@ public:
 
     void WriteJob(const std::string& utf8Xml) const { WriteFile(JobPath(), Utf16File(utf8Xml)); }
     // Runs the converter to its end (killed after `seconds`); exit status or
-    // -1.
+    // -1. What it printed on stderr is kept for Stderr().
     int Run(int seconds = 60) const;
+    std::string Stderr() const { return ReadFile(m_media / "stderr.txt"); }
 
 private:
     testsupport::TempDir m_dir;

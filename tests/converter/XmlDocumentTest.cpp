@@ -97,7 +97,16 @@ TEST(ConverterXml, RejectsWhatItCannotRead) {
         ASSERT_TRUE(Load(doc, "<Old/>"));
         EXPECT_FALSE(Load(doc, c.input));
         EXPECT_EQ(doc.GetChildCount(), 0u) << "a failed load leaves an empty document";
+        EXPECT_FALSE(doc.ErrorText().empty()) << "a failed load says why";
     }
+    // A save that cannot write says why in the C library's words.
+    CKtXmlDocument doc;
+    ASSERT_TRUE(Load(doc, "<a/>"));
+    EXPECT_TRUE(doc.ErrorText().empty());
+    EXPECT_FALSE(doc.Save("/nonexistent-folder/job.xml"));
+    EXPECT_EQ(doc.ErrorText(), "No such file or directory");
+    EXPECT_FALSE(doc.Save("/dev/full"));
+    EXPECT_EQ(doc.ErrorText(), "No space left on device");
 }
 
 TEST(ConverterXml, SetAttributeAppendsAndSavesByteExact) {
