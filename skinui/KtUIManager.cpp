@@ -12,7 +12,9 @@
 
 #include <tinyxml.h>
 
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <map>
 #include <string>
 
@@ -117,6 +119,17 @@ const ElementKind* FindElementKind(const char* name) {
     return nullptr;
 }
 
+// The attributes of `e` not in `known`, in file order.
+std::vector<std::string> UnreadAttributes(const TiXmlElement* e, const std::set<std::string>& known) {
+    std::vector<std::string> unread;
+    for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next())
+        if (!known.count(a->Name())) unread.push_back(a->Name());
+    return unread;
+}
+
+const std::set<std::string> kFontAttributes = {"id", "size", "bold", "italic", "vertical", "underline",
+                                               "colornormal", "colorhover", "colordown", "colordisable"};
+
 void ReadFont(const TiXmlElement* e) {
     auto font = std::make_unique<tagKtFontData>();
     e->QueryIntAttribute("id", &font->id);
@@ -148,14 +161,17 @@ void ReadFont(const TiXmlElement* e) {
 const char* CKtUIManager::SkinElement::Name() const { return static_cast<const TiXmlElement*>(m_element)->Value(); }
 
 BOOL CKtUIManager::SkinElement::GetInt(const char* attribute, int* value) const {
+    if (m_read) m_read->insert(attribute);
     return static_cast<const TiXmlElement*>(m_element)->QueryIntAttribute(attribute, value) == TIXML_SUCCESS;
 }
 
 BOOL CKtUIManager::SkinElement::GetDouble(const char* attribute, double* value) const {
+    if (m_read) m_read->insert(attribute);
     return static_cast<const TiXmlElement*>(m_element)->QueryDoubleAttribute(attribute, value) == TIXML_SUCCESS;
 }
 
 const char* CKtUIManager::SkinElement::GetString(const char* attribute) const {
+    if (m_read) m_read->insert(attribute);
     return static_cast<const TiXmlElement*>(m_element)->Attribute(attribute);
 }
 
@@ -223,7 +239,7 @@ BOOL CKtUIManager::LoadSkin(HWND owner, const wchar_t* fileName) {
 BOOL CKtUIManager::LoadSkinFile(HWND owner, const char* path) {
     TiXmlDocument doc;
     bool loaded = path && doc.LoadFile(path);
-    return LoadSkinDocument(owner, &doc, loaded);
+    return LoadSkinDocument(owner, &doc, loaded, path ? path : "");
 }
 
 BOOL CKtUIManager::LoadSkinText(HWND owner, const char* xml) {
@@ -233,14 +249,30 @@ BOOL CKtUIManager::LoadSkinText(HWND owner, const char* xml) {
         doc.Parse(xml);
         loaded = !doc.Error();
     }
-    return LoadSkinDocument(owner, &doc, loaded);
+    return LoadSkinDocument(owner, &doc, loaded, "skin text");
 }
 
-BOOL CKtUIManager::LoadSkinDocument(HWND owner, void* document, bool loaded) {
+void CKtUIManager::Complain(int row, const std::string& text) const {
+    // A layout is loaded by every skinned window: each complaint is made
+    // once per process, not once per window.
+    static std::mutex lock;
+    static std::set<std::string> said;
+    std::string line = m_skinSource + ", row " + std::to_string(row) + ": " + text;
+    std::lock_guard<std::mutex> guard(lock);
+    if (said.insert(line).second) std::fprintf(stderr, "skin layout %s\n", line.c_str());
+}
+
+BOOL CKtUIManager::LoadSkinDocument(HWND owner, void* document, bool loaded, const std::string& source) {
     if (!::IsWindow(owner)) return FALSE;
     m_hOwner = owner;
+    m_skinSource = source;
+    auto* doc = static_cast<TiXmlDocument*>(document);
+    // A missing layout leaves the defaults quietly; one that does not parse
+    // is named with the parser's words.
+    if (!loaded && doc->Error() && doc->ErrorId() != TiXmlBase::TIXML_ERROR_OPENING_FILE)
+        Complain(doc->ErrorRow(), doc->ErrorDesc());
     if (!loaded) return TRUE;
-    const TiXmlElement* root = static_cast<TiXmlDocument*>(document)->RootElement();
+    const TiXmlElement* root = doc->RootElement();
     if (root) ReadSkinChildren(root);
     return TRUE;
 }
@@ -260,9 +292,16 @@ void CKtUIManager::ReadSkinChildren(const void* rootElement) {
         } else if (std::strcmp(name, "tooltipbackground") == 0) {
             // The tooltip window draws with the colour scheme.
         } else if (std::strcmp(name, "font") == 0) {
+            for (const std::string& a : UnreadAttributes(e, kFontAttributes))
+                Complain(e->Row(), "unknown attribute \"" + a + "\" of <font>");
+            for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+                if (std::strcmp(c->Value(), "name") != 0)
+                    Complain(c->Row(), "unknown element <" + std::string(c->Value()) + "> in <font>");
             ReadFont(e);
         } else if (const ElementKind* k = FindElementKind(name)) {
             ReadControlElement(e, k->kind);
+        } else {
+            Complain(e->Row(), "unknown element <" + std::string(name) + ">");
         }
     }
 }
@@ -279,6 +318,9 @@ void CKtUIManager::ReadControlElement(const void* element, UINT kind) {
     control->SetManager(this);
     control->SetKind(kind);
 
+    std::set<std::string> read = {"x", "y", "width", "height", "id"};
+    if (k->reads & kAttrState) read.insert("state");
+    if (k->reads & kAttrFontId) read.insert("fontid");
     int x = 0, y = 0, width = 0, height = 0, id = 0;
     e->QueryIntAttribute("x", &x);
     e->QueryIntAttribute("y", &y);
@@ -308,10 +350,14 @@ void CKtUIManager::ReadControlElement(const void* element, UINT kind) {
             control->SetTooltip(tip);
         } else if ((k->reads & kChildText) && std::strcmp(name, "text") == 0) {
             control->SetText(ElementText(c), FALSE);
+        } else {
+            Complain(c->Row(), "unknown element <" + std::string(name) + "> in <" + e->Value() + ">");
         }
     }
 
-    if (cls->readSkin) cls->readSkin(control.get(), SkinElement(e));
+    if (cls->readSkin) cls->readSkin(control.get(), SkinElement(e, &read));
+    for (const std::string& a : UnreadAttributes(e, read))
+        Complain(e->Row(), "unknown attribute \"" + a + "\" of <" + e->Value() + ">");
     if ((kind == CTRLKIND_EDIT || kind == CTRLKIND_COMBOBOX) && cls->createHosted) cls->createHosted(control.get());
 
     auto entry = std::make_unique<tagKtUIControlData>();

@@ -17,6 +17,8 @@
 #include "mfc/CString.h"
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 class CKtButton;
@@ -155,7 +157,10 @@ public:
     // Kind-specific attributes of a skin control element, for the class hooks.
     class SkinElement {
     public:
-        explicit SkinElement(const void* element) : m_element(element) {}
+        // `read`, when given, collects the attribute names asked for, so that
+        // the loader can name the ones nobody read.
+        explicit SkinElement(const void* element, std::set<std::string>* read = nullptr)
+            : m_element(element), m_read(read) {}
         const char* Name() const;
         // FALSE when absent or not a number (the value is left as it is).
         BOOL GetInt(const char* attribute, int* value) const;
@@ -165,6 +170,7 @@ public:
 
     private:
         const void* m_element;  // the TinyXML element
+        std::set<std::string>* m_read;
     };
     // How the manager makes and finishes controls of one kind. Classes of
     // the framework register themselves (RegisterControlClass from a static
@@ -186,9 +192,14 @@ public:
     static const ControlClass* FindControlClass(UINT kind);
 
 private:
-    BOOL LoadSkinDocument(HWND owner, void* document, bool loaded);
+    // `source` names the layout in messages (the file's path).
+    BOOL LoadSkinDocument(HWND owner, void* document, bool loaded, const std::string& source);
     void ReadSkinChildren(const void* root);
     void ReadControlElement(const void* element, UINT kind);
+    // One stderr line about the layout being loaded, once per process.
+    void Complain(int row, const std::string& text) const;
+
+    std::string m_skinSource;  // the layout being loaded, for Complain
 
     HWND m_hOwner = nullptr;
     std::unique_ptr<Gdiplus::Bitmap> m_pBackground;

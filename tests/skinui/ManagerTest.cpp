@@ -260,6 +260,47 @@ TEST(SkinuiManagerSkin, BadInputKeepsDefaults) {
     EXPECT_EQ(CKtUIManager::GetFontCount(), 1);
 }
 
+TEST(SkinuiManagerSkin, ParseErrorsAndUnknownNamesAreNamedOnceOnStderr) {
+    SkinHost host(200, 100, 100, 100, false);
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string said;  // stderr of the first load
+    };
+    const Case cases[] = {
+        {"parse error with its row", "<skin>\n<font id=\"1\">\n</skin>",
+         "skin layout skin text, row 3: Error reading end tag.\n"},
+        {"unknown element and attributes",
+         Skin("\n<fnt id=\"1\"/>\n<font id=\"2\" sise=\"9\"><name>Arial</name><nam/></font>"
+              "\n<button id=\"1\" widht=\"5\" state=\"2\"><backgroud/></button>"),
+         "skin layout skin text, row 2: unknown element <fnt>\n"
+         "skin layout skin text, row 3: unknown attribute \"sise\" of <font>\n"
+         "skin layout skin text, row 3: unknown element <nam> in <font>\n"
+         "skin layout skin text, row 4: unknown element <backgroud> in <button>\n"
+         "skin layout skin text, row 4: unknown attribute \"widht\" of <button>\n"},
+        // Attributes that a kind's class reads itself are known.
+        {"class attributes", Skin("<progress id=\"1\" minpos=\"0\" maxpos=\"9\" curpos=\"3\" fontid=\"1\"/>"), ""},
+        {"a missing file is quiet", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        if (c.text.empty())
+            host.manager().LoadSkinFile(host.hwnd(), "/nonexistent/skin.xml");
+        else
+            host.manager().LoadSkinText(host.hwnd(), c.text.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        // A second window loading the same layout adds nothing.
+        testing::internal::CaptureStderr();
+        if (!c.text.empty()) host.manager().LoadSkinText(host.hwnd(), c.text.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    // The results stay as they were: the misspelt font is skipped, the
+    // font with an unknown attribute and the button are read.
+    EXPECT_NE(host.manager().FindControl(1, CTRLKIND_BUTTON), nullptr);
+    EXPECT_NE(CKtUIManager::FindFont(2), nullptr);
+}
+
 TEST(SkinuiManagerSkin, FileAndImagesRelativeToTheProgramFolder) {
     skintest::ProgramSubfolder dir;
     dir.WritePng("red.png", 8, 8, 0xFFFF0000);

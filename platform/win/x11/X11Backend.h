@@ -92,6 +92,11 @@ private:
     void ApplyOpacity(X11Surface& s);
     void UpdateMapping(X11Surface& s);
     void RaiseTopmostAbove(X11Surface* except);
+    // Whether `r` is exactly the primary screen.
+    bool CoversScreen(const RECT& r);
+    // Returns once the window manager has taken the frames of the surfaces
+    // we unmapped off the screen (at most 500 ms).
+    void WaitForUnmaps();
     bool WindowManagerRunning();
     bool CompositorRunning();
 
@@ -131,6 +136,7 @@ private:
     NativeId m_grabSurface = 0;
     XWindowHandle m_confineWindow;
     Time m_lastTime = CurrentTime;
+    bool m_unmappedSinceCapture = false;  // a surface went off the screen since the last screen copy
 
     int m_wakeFd = -1;  // eventfd; Wake() from any thread
 };
