@@ -695,6 +695,7 @@ bool X11Backend::Wait(int timeoutMs) {
 void X11Backend::Dispatch(XEvent& ev) {
     if (XFilterEvent(&ev, None)) return;  // consumed by the input method
     if (m_clipboard && m_clipboard->HandleEvent(ev)) return;
+    if (m_tray && m_tray->HandleEvent(ev)) return;
     if (ev.xany.window == m_root) {
         if (ev.type == PropertyNotify && ev.xproperty.atom == m_atoms._NET_SUPPORTING_WM_CHECK) m_wmState = -1;
         return;
@@ -901,6 +902,26 @@ void X11Backend::OnClientMessage(X11Surface& s, const XClientMessageEvent& ev) {
         X11ForeignWindows::Decode(ev, &message, &wParam, &lParam);
         m_sink->MessageReceived(s.id, message, wParam, lParam);
     }
+}
+
+// ---------------------------------------------------------------- tray
+
+NativeId X11Backend::AddTrayIcon(cairo_surface_t* big, cairo_surface_t* small, const std::wstring& tip,
+                                 TrayButtonHandler onButton) {
+    if (!m_tray) m_tray = std::make_unique<X11Tray>(m_display.get(), m_screen, m_props);
+    return m_tray->Add(big, small, tip, std::move(onButton));
+}
+
+void X11Backend::SetTrayIconPictures(NativeId icon, cairo_surface_t* big, cairo_surface_t* small) {
+    if (m_tray) m_tray->SetPictures(icon, big, small);
+}
+
+void X11Backend::SetTrayIconTip(NativeId icon, const std::wstring& tip) {
+    if (m_tray) m_tray->SetTip(icon, tip);
+}
+
+void X11Backend::RemoveTrayIcon(NativeId icon) {
+    if (m_tray) m_tray->Remove(icon);
 }
 
 // ---------------------------------------------------------------- screen
