@@ -267,12 +267,21 @@ void X11Backend::ApplyProperties(X11Surface& s) {
     ApplyNetWmState(s);
 }
 
+bool X11Backend::CoversScreen(const RECT& r) {
+    if (r.left != 0 || r.top != 0) return false;
+    SIZE size = ScreenSize();
+    return r.right == size.cx && r.bottom == size.cy;
+}
+
 void X11Backend::ApplyNetWmState(X11Surface& s) {
     Window w = s.window.get();
+    s.fullscreen = s.params.topmost && CoversScreen(s.rect);
     if (s.mapped && WindowManagerRunning()) {
         // A managed window's state changes through requests to the manager.
         m_props.SendToRoot(m_root, w, m_atoms._NET_WM_STATE, s.params.topmost ? 1 : 0,
                            static_cast<long>(m_atoms._NET_WM_STATE_ABOVE), 0, 1);
+        m_props.SendToRoot(m_root, w, m_atoms._NET_WM_STATE, s.fullscreen ? 1 : 0,
+                           static_cast<long>(m_atoms._NET_WM_STATE_FULLSCREEN), 0, 1);
         if (s.params.toolWindow)
             m_props.SendToRoot(m_root, w, m_atoms._NET_WM_STATE, 1,
                                static_cast<long>(m_atoms._NET_WM_STATE_SKIP_TASKBAR),
@@ -281,6 +290,7 @@ void X11Backend::ApplyNetWmState(X11Surface& s) {
     }
     std::vector<unsigned long> state;
     if (s.params.topmost) state.push_back(m_atoms._NET_WM_STATE_ABOVE);
+    if (s.fullscreen) state.push_back(m_atoms._NET_WM_STATE_FULLSCREEN);
     if (s.params.toolWindow) {
         state.push_back(m_atoms._NET_WM_STATE_SKIP_TASKBAR);
         state.push_back(m_atoms._NET_WM_STATE_SKIP_PAGER);
@@ -346,8 +356,11 @@ void X11Backend::UpdateMapping(X11Surface& s) {
         if (s.params.topmost && !WindowManagerRunning()) XRaiseWindow(d, s.window.get());
     } else if (WindowManagerRunning()) {
         XWithdrawWindow(d, s.window.get(), m_screen);
+        s.unmapPending = s.parent != m_root;
+        m_unmappedSinceCapture = true;
     } else {
         XUnmapWindow(d, s.window.get());
+        m_unmappedSinceCapture = true;
     }
     s.mapped = want;
 }
@@ -363,6 +376,7 @@ void X11Backend::SetGeometry(NativeId surface, const RECT& screen) {
         XMoveResizeWindow(m_display.get(), s->window.get(), screen.left, screen.top, Width(screen), Height(screen));
         s->xRect = screen;
     }
+    if (s->params.topmost && s->fullscreen != CoversScreen(screen)) ApplyNetWmState(*s);
     UpdateMapping(*s);
     XFlush(m_display.get());
 }
@@ -681,6 +695,7 @@ bool X11Backend::Wait(int timeoutMs) {
 void X11Backend::Dispatch(XEvent& ev) {
     if (XFilterEvent(&ev, None)) return;  // consumed by the input method
     if (m_clipboard && m_clipboard->HandleEvent(ev)) return;
+    if (m_tray && m_tray->HandleEvent(ev)) return;
     if (ev.xany.window == m_root) {
         if (ev.type == PropertyNotify && ev.xproperty.atom == m_atoms._NET_SUPPORTING_WM_CHECK) m_wmState = -1;
         return;
@@ -889,6 +904,26 @@ void X11Backend::OnClientMessage(X11Surface& s, const XClientMessageEvent& ev) {
     }
 }
 
+// ---------------------------------------------------------------- tray
+
+NativeId X11Backend::AddTrayIcon(cairo_surface_t* big, cairo_surface_t* small, const std::wstring& tip,
+                                 TrayButtonHandler onButton) {
+    if (!m_tray) m_tray = std::make_unique<X11Tray>(m_display.get(), m_screen, m_props);
+    return m_tray->Add(big, small, tip, std::move(onButton));
+}
+
+void X11Backend::SetTrayIconPictures(NativeId icon, cairo_surface_t* big, cairo_surface_t* small) {
+    if (m_tray) m_tray->SetPictures(icon, big, small);
+}
+
+void X11Backend::SetTrayIconTip(NativeId icon, const std::wstring& tip) {
+    if (m_tray) m_tray->SetTip(icon, tip);
+}
+
+void X11Backend::RemoveTrayIcon(NativeId icon) {
+    if (m_tray) m_tray->Remove(icon);
+}
+
 // ---------------------------------------------------------------- screen
 
 SIZE X11Backend::ScreenSize() {
@@ -925,7 +960,41 @@ RECT X11Backend::WorkArea() {
     return RECT{0, 0, s.cx, s.cy};
 }
 
-cairo_surface_t* X11Backend::CaptureScreen(const RECT& screen) { return m_screenReader.Capture(screen); }
+void X11Backend::WaitForUnmaps() {
+    Display* d = m_display.get();
+    XSync(d, False);  // our own unmaps are done when this returns
+    // A window manager takes its frame away only after it has seen our
+    // withdrawal; until then the frame (and the window's last pixels in a
+    // compositor) may still be on the screen. Bounded: a manager that hangs
+    // must not hang us.
+    const uint64_t deadline = NowMs() + 500;
+    for (auto& [id, s] : m_surfaces) {
+        if (!s->unmapPending) continue;
+        for (;;) {
+            XWindowAttributes a{};
+            Status ok;
+            {
+                X11ErrorTrap trap(d);  // the frame may be gone already
+                ok = XGetWindowAttributes(d, s->parent, &a);
+            }
+            if (!ok || a.map_state != IsViewable || s->mapped || NowMs() >= deadline) break;
+            usleep(2000);
+        }
+        s->unmapPending = false;
+    }
+    if (m_unmappedSinceCapture) {
+        // Our own surfaces that the unmapped one uncovered show their
+        // pixels again when their exposures are answered; do that now.
+        m_unmappedSinceCapture = false;
+        XSync(d, False);
+        DispatchPending();
+    }
+}
+
+cairo_surface_t* X11Backend::CaptureScreen(const RECT& screen) {
+    WaitForUnmaps();
+    return m_screenReader.Capture(screen);
+}
 
 // ---------------------------------------------------------------- other processes
 

@@ -14,6 +14,7 @@
 #include "x11/X11Properties.h"
 #include "x11/X11ScreenReader.h"
 #include "x11/X11Surface.h"
+#include "x11/X11Tray.h"
 
 #include "x11/X11Includes.h"
 
@@ -75,6 +76,12 @@ public:
     void SetClipboardText(const std::wstring* text) override;
     bool GetClipboardText(std::wstring* text) override;
 
+    NativeId AddTrayIcon(cairo_surface_t* big, cairo_surface_t* small, const std::wstring& tip,
+                         TrayButtonHandler onButton) override;
+    void SetTrayIconPictures(NativeId icon, cairo_surface_t* big, cairo_surface_t* small) override;
+    void SetTrayIconTip(NativeId icon, const std::wstring& tip) override;
+    void RemoveTrayIcon(NativeId icon) override;
+
     // The X window currently showing `surface` (None if unknown). For tests.
     Window XWindowOf(NativeId surface) const;
     Display* display() const { return m_display.get(); }
@@ -92,6 +99,11 @@ private:
     void ApplyOpacity(X11Surface& s);
     void UpdateMapping(X11Surface& s);
     void RaiseTopmostAbove(X11Surface* except);
+    // Whether `r` is exactly the primary screen.
+    bool CoversScreen(const RECT& r);
+    // Returns once the window manager has taken the frames of the surfaces
+    // we unmapped off the screen (at most 500 ms).
+    void WaitForUnmaps();
     bool WindowManagerRunning();
     bool CompositorRunning();
 
@@ -114,6 +126,7 @@ private:
     X11ScreenReader m_screenReader;
     XimPtr m_im;
     std::unique_ptr<X11Clipboard> m_clipboard;  // made on first use
+    std::unique_ptr<X11Tray> m_tray;            // made with the first tray icon
 
     BackendSink* m_sink = nullptr;
     std::map<NativeId, std::unique_ptr<X11Surface>> m_surfaces;
@@ -131,6 +144,7 @@ private:
     NativeId m_grabSurface = 0;
     XWindowHandle m_confineWindow;
     Time m_lastTime = CurrentTime;
+    bool m_unmappedSinceCapture = false;  // a surface went off the screen since the last screen copy
 
     int m_wakeFd = -1;  // eventfd; Wake() from any thread
 };

@@ -44,6 +44,14 @@ struct X11Surface {
     // _NET_WM_ICON items (width, height, pixels per size); empty = no icon.
     std::vector<unsigned long> icon;
 
+    // A top-most surface covering the whole primary screen is a full-screen
+    // window (_NET_WM_STATE_FULLSCREEN): window managers put it above
+    // panels and docks.
+    bool fullscreen = false;
+    // Unmapped by us while inside a window manager's frame: screen copies
+    // wait until the manager has taken the frame off the screen too.
+    bool unmapPending = false;
+
     bool hasShape = false;
     std::vector<RECT> shape;
 
