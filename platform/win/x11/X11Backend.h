@@ -134,7 +134,6 @@ private:
 
     bool m_useShm = false;
     bool m_hasShape = false;
-    bool m_hasRandr = false;
     XVisualInfo m_argbVisual{};
     bool m_hasArgbVisual = false;
     Atom m_compositorSelection = None;
