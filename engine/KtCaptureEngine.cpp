@@ -197,6 +197,11 @@ bool KtCaptureEngine::Impl::BuildPlan(SessionPlan& plan, std::string& error) {
             plan.videoCodec = CodecCatalog::Uncompressed();
         } else if (const VideoCodecInfo* c = CodecCatalog::FindVideo(s.videoCodec)) {
             plan.videoCodec = *c;
+        } else if (!s.videoCodec.empty()) {
+            // Refused like an unknown device: recording another codec than
+            // the one asked for would be a success that is not one.
+            error = "no video codec \"" + s.videoCodec + "\"";
+            return false;
         } else if (!CodecCatalog::VideoCodecs().empty()) {
             plan.videoCodec = CodecCatalog::VideoCodecs().front();
         }
@@ -256,6 +261,10 @@ bool KtCaptureEngine::Impl::BuildPlan(SessionPlan& plan, std::string& error) {
                 plan.audioBitRate = CodecCatalog::Wma().bitRate;
             } else {
                 const AudioCodecInfo* c = s.audioCodecEnabled ? CodecCatalog::FindAudio(s.audioCodec) : nullptr;
+                if (s.audioCodecEnabled && !c && !s.audioCodec.empty()) {
+                    error = "no audio codec \"" + s.audioCodec + "\"";
+                    return false;
+                }
                 if (!c || c->name == "PCM") {
                     plan.audioEncoder = pcm;
                 } else {

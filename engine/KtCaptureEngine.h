@@ -220,12 +220,12 @@ public:
     void SetVideoFrameRate(double v);
     void SetAudioInputDevice(const std::wstring& v);
     void SetAudioInputLine(const std::wstring& v);
-    void SetAudioCodec(const std::wstring& v);
+    void SetAudioCodec(const std::wstring& v);  // a name of the list; another refuses StartCapture
     void SetAudioOutputDevice(const std::wstring& v);  // empty: the default output
     void SetOutputFile(const std::wstring& v);
     void SetVideoInputDevice(const std::wstring& v);
     void SetVideoFormat(const std::wstring& v);
-    void SetVideoCodec(const std::wstring& v);
+    void SetVideoCodec(const std::wstring& v);  // a name of the list; another refuses StartCapture
 
     // ---- Owner interface (see the top of this file) -----------------------
     void SetPreviewSize(int width, int height);

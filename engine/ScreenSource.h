@@ -2,15 +2,21 @@
 #include "VideoSource.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 typedef struct _XDisplay Display;
-struct _XImage;
+namespace ktx11 {
+class ShmImage;
+}  // namespace ktx11
 
 namespace kte {
 
-// Grabs the X screen (or a rectangle of it) through MIT-SHM at a fixed rate
-// on its own X connection, optionally drawing in the cursor from XFIXES.
+// Grabs the X screen (or a rectangle of it) at a fixed rate on its own X
+// connection, through MIT-SHM when the server can attach our segment and by
+// plain image reads when it cannot (a server in another IPC namespace or on
+// another machine refuses it with an X error, which is trapped), optionally
+// drawing in the cursor from XFIXES.
 class ScreenSource : public VideoSource {
 public:
     // fullScreen: the primary monitor (RandR), else the whole X screen.
@@ -26,8 +32,8 @@ public:
     void Start(FrameHandler onFrame, ErrorHandler onError) override;
     void Stop() override;
 
-    // The primary monitor's rectangle on `display` (RandR), else the screen's.
-    static void PrimaryMonitor(Display* display, int& x, int& y, int& width, int& height);
+    // Whether the frames come through shared memory (after Open).
+    bool SharedMemory() const;
 
 private:
     void Run();
@@ -39,10 +45,8 @@ private:
     double m_fps;
     bool m_drawCursor;
 
-    Display* m_display = nullptr;
-    _XImage* m_image = nullptr;
-    struct Shm;
-    Shm* m_shm = nullptr;
+    Display* m_display = nullptr;  // closed by Close()
+    std::unique_ptr<ktx11::ShmImage> m_image;
     bool m_hasXfixes = false;
     int m_x = 0, m_y = 0, m_width = 0, m_height = 0;
 

@@ -1,8 +1,8 @@
 #include "HotKeyListener.h"
 
 #include "Message.h"
-#include "x11/X11ErrorTrap.h"
-#include "x11/X11Handles.h"
+#include "xutil/X11ErrorTrap.h"
+#include "xutil/X11Handles.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -58,7 +58,7 @@ std::vector<unsigned> LockVariants(Display* d) {
 // The grabs of one watch, made on the calling thread before the watching
 // thread starts, so that the keys are ours when StartHook returns.
 struct Session {
-    ktwin::XDisplayPtr display;
+    ktx11::XDisplayPtr display;
     std::vector<unsigned> variants;
     HotKey keys[2] = {{XK_F12, "F12", HotKeyListener::kPauseMessage},
                       {XK_F11, "F11", HotKeyListener::kResumeMessage}};
@@ -73,7 +73,7 @@ struct Session {
                 std::fprintf(stderr, "ktcphook: the keyboard has no %s key; it is not watched\n", k.name);
                 continue;
             }
-            ktwin::X11ErrorTrap trap(d);
+            ktx11::X11ErrorTrap trap(d);
             for (unsigned mods : variants) XGrabKey(d, k.code, mods, root, False, GrabModeAsync, GrabModeAsync);
             if (trap.Failed()) {
                 // Another program holds the key: leave it to them.
@@ -89,7 +89,7 @@ struct Session {
 
     void Ungrab() {
         Display* d = display.get();
-        ktwin::X11ErrorTrap trap(d);
+        ktx11::X11ErrorTrap trap(d);
         for (HotKey& k : keys)
             if (k.grabbed)
                 for (unsigned mods : variants) XUngrabKey(d, k.code, mods, DefaultRootWindow(d));
@@ -128,7 +128,7 @@ void Watch(std::unique_ptr<Session> session, HWND target, int stopFd) {
 bool HotKeyListener::Start(HWND target) {
     std::lock_guard<std::mutex> lock(m_mutex);
     StopLocked();
-    ktwin::X11ErrorTrap::InstallHandler();
+    ktx11::X11ErrorTrap::InstallHandler();
     auto session = std::make_unique<Session>();
     session->display.reset(XOpenDisplay(nullptr));
     if (!session->display) {

@@ -4,6 +4,7 @@
 #include "KtCheck.h"
 #include "KtComboBox.h"
 #include "KtEdit.h"
+#include "KtMenuEx.h"
 #include "KtPipFile.h"
 #include "KtSlider.h"
 #include "OrvaloApp.h"
@@ -29,6 +30,9 @@ BEGIN_MESSAGE_MAP(COrvaloDlg, CKtDialogBase)
     ON_WM_SYSCOMMAND()
     ON_MESSAGE(UM_SLIDERCHANGED, OnSliderChanged)
     ON_MESSAGE(UM_CAPTURESTOPPED, OnCaptureStopped)
+    ON_MESSAGE(UM_TRAYICON, OnTrayIcon)
+    ON_MESSAGE(UM_HOTKEY_PAUSE, OnHotKeyPause)
+    ON_MESSAGE(UM_HOTKEY_RESUME, OnHotKeyResume)
     ON_COMMAND_RANGE(IDC_TAB_SCREEN, IDC_TAB_AUDIO, OnModeTab)
     ON_COMMAND_RANGE(IDC_FULL_SCREEN, IDC_CUSTOM_AREA, OnAreaChoice)
     ON_COMMAND(IDC_RECORD_AUDIO, OnRecordAudio)

@@ -21,17 +21,27 @@
 
 #include "KtAudioEffectFile.h"
 #include "KtDialogBase.h"
+#include "KtToolTipCtrl.h"
 #include "KtVideoEffectFile.h"
 #include "VFVideoCaptureX.h"
+
+#include <memory>
 
 class CKtCheck;
 class CKtComboBox;
 class CKtEdit;
+class CKtMenuEx;
 class CKtSlider;
 
 // The recording volume shared by the main window's slider and the audio
 // effect dialog: 600..1000 (800 leaves the sound unchanged), 800 at start.
 extern int g_nRecordVolume;
+
+// Messages to the main window: the hot keys of libktcphook (F12, F11) and
+// the tray icon's mouse events (lParam the mouse message).
+constexpr UINT UM_HOTKEY_PAUSE = WM_APP + 101;
+constexpr UINT UM_HOTKEY_RESUME = WM_APP + 102;
+constexpr UINT UM_TRAYICON = WM_APP + 111;
 
 class COrvaloDlg : public CKtDialogBase {
 public:
@@ -305,6 +315,14 @@ protected:
     void OnStopIndicators(BOOL wasRecording);        // Stop: tray icon idle, hook stopped
     void OnBlinkTimer();                             // timer 3
     void DestroyTray();                              // WM_DESTROY
+    afx_msg LRESULT OnTrayIcon(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnHotKeyPause(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnHotKeyResume(WPARAM wParam, LPARAM lParam);
+    // One of the window's modal dialogs runs (its loop disables the window):
+    // the tray and closing must not act behind it.
+    BOOL IsModalDialogRunning() const;
+    // The tray icon becomes resource icon `icon` with `tip`.
+    void SetTrayIcon(UINT icon, const wchar_t* tip);
 
     // ---- region selection (OrvaloDlgArea.cpp) ----
     afx_msg void OnManualArea();  // command 76
@@ -328,4 +346,18 @@ protected:
     // The channels and bits combos, owned by the manager (both id 53).
     CKtComboBox* m_pChannels = nullptr;
     CKtComboBox* m_pBits = nullptr;
+    // Tray icon data (hWnd null until the icon is added), the tray menu and
+    // the blinking frame around a recorded custom area, hidden until then.
+    NOTIFYICONDATAW m_nid{};
+    std::unique_ptr<CKtMenuEx> m_pTrayMenu;
+    CKtToolTipCtrl m_areaFrame;
+
+public:
+    // The tray menu's first two items in line with the capture state;
+    // before the menu shows and after a hot key.
+    void UpdateTrayMenu();
+    // For tests: the tray menu (null before InitTray and after WM_DESTROY)
+    // and the area frame window.
+    CKtMenuEx* GetTrayMenu() const { return m_pTrayMenu.get(); }
+    CKtToolTipCtrl& GetAreaFrame() { return m_areaFrame; }
 };

@@ -91,6 +91,10 @@ bool ParseRect(const std::string& s, long v[4]) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc < 2) {
+        Usage();
+        return 2;
+    }
     std::string mode = "screen", output, codec = "MJPEG Compressor", audioCodec = "PCM", outputFormat = "wav";
     std::string device, format, audioDevice, line, eqPreset;
     bool preview = false, list = false, cursor = true, withAudio = false, play = false;

@@ -10,6 +10,7 @@
 #include "Screen.h"
 #include "Window.h"
 #include "menu/Menu.h"
+#include "shell/ShellNotify.h"
 #include "clipboard/Clipboard.h"
 #include "edit/AcceleratorTable.h"
 #include "edit/Edit.h"

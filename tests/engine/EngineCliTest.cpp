@@ -1,10 +1,13 @@
-// The ktcapture tool: a recording that runs into the file size limit (as on a
-// full disk) stops by itself and leaves a playable file.
+// The ktcapture tool: its usage, refusals that say why, a recording that runs
+// into the file size limit (as on a full disk) and stops by itself leaving a
+// playable file, and screen capture where the X server cannot attach our
+// shared memory.
 #include "EngineTestEnv.h"
 #include "MediaProbe.h"
 #include "Subprocess.h"
 #include "TempDir.h"
 #include "Watchdog.h"
+#include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,87 @@
 using namespace enginetest;
 
 namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0;
+}
+
+TEST(EngineCli, WithoutArgumentsItPrintsItsUsage) {
+    testsupport::Watchdog dog(30, "usage");
+    std::string out, err;
+    EXPECT_EQ(testsupport::Run({KTCAPTURE_PROGRAM}, &out, &err), 2);
+    EXPECT_EQ(err.rfind("usage: ktcapture", 0), 0u) << err;
+    EXPECT_EQ(out, "");
+}
+
+TEST(EngineCli, UnknownCodecsAreRefusedLikeUnknownDevices) {
+    testsupport::Watchdog dog(60, "codecs");
+    setenv("ORVALO_TEST_DEVICES", "1", 1);
+    setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);
+    testsupport::TempDir dir;
+    const std::vector<std::string> camera = {"--mode", "camera", "--device", "Test Pattern Camera", "--duration", "1"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {"video codec", {"--codec", "No Such Video"}, "ktcapture: cannot start: no video codec \"No Such Video\"\n"},
+        {"audio codec in AVI",
+         {"--with-audio", "--audio-device", "Test Tone Microphone", "--audio-codec", "No Such Audio"},
+         "ktcapture: cannot start: no audio codec \"No Such Audio\"\n"},
+        {"unknown device, as before", {"--device", "No Such Camera"}, "ktcapture: cannot start: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / "out.avi";
+        std::vector<std::string> argv = {KTCAPTURE_PROGRAM, "-o", path};
+        argv.insert(argv.end(), camera.begin(), camera.end());
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string out, err;
+        EXPECT_EQ(testsupport::Run(argv, &out, &err), 1);
+        EXPECT_EQ(err.rfind(c.said, 0), 0u) << err;
+        EXPECT_FALSE(Exists(path)) << "nothing recorded with another codec";
+    }
+    // The names the engine lists are taken.
+    const std::string path = dir / "mjpeg.avi";
+    std::vector<std::string> argv = {KTCAPTURE_PROGRAM, "-o", path, "--codec", "MJPEG Compressor"};
+    argv.insert(argv.end(), camera.begin(), camera.end());
+    EXPECT_EQ(testsupport::Run(argv), 0);
+    const StreamInfo* v = Find(Probe(path), "video");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->codec, "mjpeg");
+}
+
+// A server that cannot attach our segment (here: one in another IPC
+// namespace) answers XShmAttach with an X error. The engine traps it and
+// reads the screen with plain image requests instead.
+TEST(EngineCli, ScreenCaptureFallsBackToImageReadsWhenSharedMemoryIsRefused) {
+    testsupport::Watchdog dog(90, "shared memory refused");
+    testsupport::XvfbServer xvfb(1920, 1080, 24);
+    ASSERT_TRUE(xvfb.ok());
+    Scene scene;
+    ASSERT_TRUE(scene.ok());
+    testsupport::TempDir dir;
+    const std::string path = dir / "screen.avi";
+    std::string out, err;
+    const int rc = testsupport::Run({"unshare", "--ipc", KTCAPTURE_PROGRAM, "-o", path, "--rect", "0,0,320,240",
+                                     "--fps", "10", "--duration", "2", "--no-cursor"},
+                                    &out, &err);
+    ASSERT_EQ(rc, 0) << err;
+    EXPECT_EQ(err.find("X error"), std::string::npos) << err;
+    const StreamInfo* v = Find(Probe(path), "video");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->width, 320);
+    EXPECT_GE(v->frames, 10);
+    // The top-left quadrant of the scene is red.
+    const std::vector<uint8_t> rgb = DecodeFrame(path, 1.0, "rgb24");
+    ASSERT_EQ(rgb.size(), 320u * 240 * 3);
+    const uint8_t* p = &rgb[(120 * 320 + 160) * 3];
+    EXPECT_NEAR(p[0], 200, 24);
+    EXPECT_NEAR(p[1], 30, 24);
+    EXPECT_NEAR(p[2], 30, 24);
+}
 
 TEST(EngineCli, AFullDiskStopsTheRecordingAndKeepsAPlayableFile) {
     testsupport::Watchdog dog(60, "full disk");

@@ -248,6 +248,32 @@ public:
     // Whether the window still exists.
     virtual bool WindowExists(NativeId window) = 0;
 
+    // ---- notification area (tray icons) ----
+
+    // What a tray icon reports: a mouse button went down or up over it, at
+    // (screenX, screenY). Called on the UI thread from inside Wait() (or
+    // from the test control that injected it).
+    using TrayButtonHandler = std::function<void(MouseButton button, bool pressed, int screenX, int screenY)>;
+    // Creates a tray icon showing `big` (32 x 32) or `small` (16 x 16),
+    // whichever suits the size the tray gives it, with `tip` as its hover
+    // text. The pictures are ARGB32 (premultiplied), borrowed during the
+    // call; either may be null. The icon docks into the desktop's tray now,
+    // or later when a tray starts; without a tray it is simply not seen and
+    // nothing fails. Returns the icon's id (never 0).
+    virtual NativeId AddTrayIcon(cairo_surface_t* big, cairo_surface_t* small, const std::wstring& tip,
+                                 TrayButtonHandler onButton) {
+        (void)big, (void)small, (void)tip, (void)onButton;
+        return ++m_lastTrayIcon;
+    }
+    // New pictures for an icon (same conventions as AddTrayIcon).
+    virtual void SetTrayIconPictures(NativeId icon, cairo_surface_t* big, cairo_surface_t* small) {
+        (void)icon, (void)big, (void)small;
+    }
+    // A new hover text for an icon; a tip on show changes at once.
+    virtual void SetTrayIconTip(NativeId icon, const std::wstring& tip) { (void)icon, (void)tip; }
+    // Takes the icon out of the tray; its handler is not called afterwards.
+    virtual void RemoveTrayIcon(NativeId icon) { (void)icon; }
+
     // ---- clipboard (text) ----
 
     // Makes this process the clipboard's owner with `text` as its content
@@ -257,6 +283,9 @@ public:
     // The clipboard's text, whoever owns it. False when it holds none, or
     // when another program owns it and does not answer within a bounded time.
     virtual bool GetClipboardText(std::wstring* text) = 0;
+
+private:
+    NativeId m_lastTrayIcon = 0;
 };
 
 // Backends register a factory under their name ("x11", "memory") from a

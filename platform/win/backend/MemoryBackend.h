@@ -9,6 +9,7 @@
 // thread), except Wake().
 
 #include "backend/Backend.h"
+#include "backend/MemoryTray.h"
 #include "resources/IconPixels.h"
 
 #include <atomic>
@@ -62,6 +63,18 @@ public:
     // on it is simulated by calling SetClipboardText directly.
     void SetClipboardText(const std::wstring* text) override;
     bool GetClipboardText(std::wstring* text) override;
+    NativeId AddTrayIcon(cairo_surface_t* big, cairo_surface_t* small, const std::wstring& tip,
+                         TrayButtonHandler onButton) override {
+        return m_tray.Add(big, small, tip, std::move(onButton));
+    }
+    void SetTrayIconPictures(NativeId icon, cairo_surface_t* big, cairo_surface_t* small) override {
+        m_tray.SetPictures(icon, big, small);
+    }
+    void SetTrayIconTip(NativeId icon, const std::wstring& tip) override { m_tray.SetTip(icon, tip); }
+    void RemoveTrayIcon(NativeId icon) override { m_tray.Remove(icon); }
+
+    // ---- test controls: the notification area ----
+    MemoryTray& tray() { return m_tray; }
 
     // ---- test controls: screen ----
     void SetScreenSize(int w, int h);
@@ -177,6 +190,7 @@ private:
     std::wstring m_clipboard;
     std::atomic<uint64_t> m_now{1000};
     bool m_idleAdvance = true;
+    MemoryTray m_tray;
 
     std::mutex m_wakeMutex;
     std::condition_variable m_wakeCv;

@@ -3,6 +3,7 @@
 #include "x11/X11BackendFactory.h"
 #include "x11/X11ErrorTrap.h"
 #include "x11/X11KeyMap.h"
+#include "xutil/X11Monitor.h"
 #include "resources/IconPixels.h"
 
 #include <X11/XKBlib.h>
@@ -90,7 +91,6 @@ X11Backend::X11Backend(XDisplayPtr display, bool allowShm)
     // Input shapes came with SHAPE 1.1.
     m_hasShape = XShapeQueryExtension(d, &ev, &err) && XShapeQueryVersion(d, &major, &minor) &&
                  (major > 1 || (major == 1 && minor >= 1));
-    m_hasRandr = XRRQueryExtension(d, &ev, &err);
     m_hasArgbVisual = XMatchVisualInfo(d, m_screen, 32, TrueColor, &m_argbVisual);
     std::string cm = "_NET_WM_CM_S" + std::to_string(m_screen);
     m_compositorSelection = XInternAtom(d, cm.c_str(), False);
@@ -698,6 +698,7 @@ bool X11Backend::Wait(int timeoutMs) {
 void X11Backend::Dispatch(XEvent& ev) {
     if (XFilterEvent(&ev, None)) return;  // consumed by the input method
     if (m_clipboard && m_clipboard->HandleEvent(ev)) return;
+    if (m_tray && m_tray->HandleEvent(ev)) return;
     if (ev.xany.window == m_root) {
         if (ev.type == PropertyNotify && ev.xproperty.atom == m_atoms._NET_SUPPORTING_WM_CHECK) m_wmState = -1;
         return;
@@ -906,25 +907,31 @@ void X11Backend::OnClientMessage(X11Surface& s, const XClientMessageEvent& ev) {
     }
 }
 
+// ---------------------------------------------------------------- tray
+
+NativeId X11Backend::AddTrayIcon(cairo_surface_t* big, cairo_surface_t* small, const std::wstring& tip,
+                                 TrayButtonHandler onButton) {
+    if (!m_tray) m_tray = std::make_unique<X11Tray>(m_display.get(), m_screen, m_props);
+    return m_tray->Add(big, small, tip, std::move(onButton));
+}
+
+void X11Backend::SetTrayIconPictures(NativeId icon, cairo_surface_t* big, cairo_surface_t* small) {
+    if (m_tray) m_tray->SetPictures(icon, big, small);
+}
+
+void X11Backend::SetTrayIconTip(NativeId icon, const std::wstring& tip) {
+    if (m_tray) m_tray->SetTip(icon, tip);
+}
+
+void X11Backend::RemoveTrayIcon(NativeId icon) {
+    if (m_tray) m_tray->Remove(icon);
+}
+
 // ---------------------------------------------------------------- screen
 
 SIZE X11Backend::ScreenSize() {
-    Display* d = m_display.get();
-    SIZE size{DisplayWidth(d, m_screen), DisplayHeight(d, m_screen)};
-    if (!m_hasRandr) return size;
-    RROutput primary = XRRGetOutputPrimary(d, m_root);
-    if (primary == None) return size;
-    std::unique_ptr<XRRScreenResources, decltype(&XRRFreeScreenResources)> res(
-        XRRGetScreenResourcesCurrent(d, m_root), &XRRFreeScreenResources);
-    if (!res) return size;
-    std::unique_ptr<XRROutputInfo, decltype(&XRRFreeOutputInfo)> out(XRRGetOutputInfo(d, res.get(), primary),
-                                                                      &XRRFreeOutputInfo);
-    if (!out || out->crtc == None) return size;
-    std::unique_ptr<XRRCrtcInfo, decltype(&XRRFreeCrtcInfo)> crtc(XRRGetCrtcInfo(d, res.get(), out->crtc),
-                                                                  &XRRFreeCrtcInfo);
-    if (crtc && crtc->width > 0 && crtc->height > 0)
-        size = SIZE{static_cast<LONG>(crtc->width), static_cast<LONG>(crtc->height)};
-    return size;
+    const ktx11::MonitorRect m = ktx11::PrimaryMonitor(m_display.get(), m_screen);
+    return SIZE{m.width, m.height};
 }
 
 RECT X11Backend::WorkArea() {

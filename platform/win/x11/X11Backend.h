@@ -14,6 +14,7 @@
 #include "x11/X11Properties.h"
 #include "x11/X11ScreenReader.h"
 #include "x11/X11Surface.h"
+#include "x11/X11Tray.h"
 
 #include "x11/X11Includes.h"
 
@@ -75,6 +76,12 @@ public:
     void SetClipboardText(const std::wstring* text) override;
     bool GetClipboardText(std::wstring* text) override;
 
+    NativeId AddTrayIcon(cairo_surface_t* big, cairo_surface_t* small, const std::wstring& tip,
+                         TrayButtonHandler onButton) override;
+    void SetTrayIconPictures(NativeId icon, cairo_surface_t* big, cairo_surface_t* small) override;
+    void SetTrayIconTip(NativeId icon, const std::wstring& tip) override;
+    void RemoveTrayIcon(NativeId icon) override;
+
     // The X window currently showing `surface` (None if unknown). For tests.
     Window XWindowOf(NativeId surface) const;
     Display* display() const { return m_display.get(); }
@@ -119,6 +126,7 @@ private:
     X11ScreenReader m_screenReader;
     XimPtr m_im;
     std::unique_ptr<X11Clipboard> m_clipboard;  // made on first use
+    std::unique_ptr<X11Tray> m_tray;            // made with the first tray icon
 
     BackendSink* m_sink = nullptr;
     std::map<NativeId, std::unique_ptr<X11Surface>> m_surfaces;
@@ -126,7 +134,6 @@ private:
 
     bool m_useShm = false;
     bool m_hasShape = false;
-    bool m_hasRandr = false;
     XVisualInfo m_argbVisual{};
     bool m_hasArgbVisual = false;
     Atom m_compositorSelection = None;

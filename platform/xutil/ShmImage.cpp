@@ -1,6 +1,8 @@
-#include "x11/ShmImage.h"
+#include "xutil/ShmImage.h"
 
-#include "x11/X11ErrorTrap.h"
+#include "xutil/X11ErrorTrap.h"
+
+#include <X11/Xutil.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +10,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-namespace ktwin {
+namespace ktx11 {
 
 bool ShmImage::Available(Display* display) {
     if (!XShmQueryExtension(display)) return false;
@@ -183,4 +185,4 @@ bool ShmImage::Get(Drawable drawable, int x, int y) {
     return !trap.Failed();
 }
 
-}  // namespace ktwin
+}  // namespace ktx11

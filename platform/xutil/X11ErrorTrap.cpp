@@ -1,10 +1,11 @@
-#include "x11/X11ErrorTrap.h"
+#include "xutil/X11ErrorTrap.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <unordered_map>
 
-namespace ktwin {
+namespace ktx11 {
 
 // Innermost open trap per display, guarded by one mutex. Xlib calls the
 // handler on the thread that reads the error from its connection, which is
@@ -30,8 +31,8 @@ struct X11ErrorTrapRegistry {
         }
         char text[160] = {};
         XGetErrorText(d, e->error_code, text, sizeof text - 1);
-        std::fprintf(stderr, "ktwin: X error %d (%s), request %d.%d, resource 0x%lx\n", e->error_code, text,
-                     e->request_code, e->minor_code, e->resourceid);
+        std::fprintf(stderr, "%s: X error %d (%s), request %d.%d, resource 0x%lx\n", program_invocation_short_name,
+                     e->error_code, text, e->request_code, e->minor_code, e->resourceid);
         return 0;
     }
 };
@@ -71,4 +72,4 @@ int X11ErrorTrap::ErrorCode() {
     return m_error;
 }
 
-}  // namespace ktwin
+}  // namespace ktx11
