@@ -1,4 +1,5 @@
 #include "gdi/TextLayout.h"
+#include "utf8/Utf8.h"
 
 #include <pango/pangocairo.h>
 
@@ -52,25 +53,7 @@ PangoFontDescription* NewDescription(const FontSpec& f) {
     return d;
 }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-    if (c > 0x10FFFF) c = 0xFFFD;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+void AppendUtf8(std::string& out, uint32_t c) { ktutf8::Append(out, c); }
 
 // Average character width as a fraction of the em, by the classic
 // definition: lower-case letters and the space weighted by their frequency
