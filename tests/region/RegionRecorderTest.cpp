@@ -71,6 +71,7 @@ protected:
         }
         MakeDesk();
         setenv("HOME", m_home.path().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);  // a single-instance lock of its own
         m_orvalo = testsupport::Spawn({std::string(KT_DIST_DIR) + "/orvalo"});
         ASSERT_GT(m_orvalo, 0);
         ASSERT_TRUE(WaitFor([&] { return (m_main = FindTitled("Orvalo")) != 0 && m_probe.Viewable(m_main); }))
@@ -244,6 +245,7 @@ protected:
     testsupport::XvfbServer m_xvfb{kW, kH};
     Probe m_probe;
     testsupport::TempDir m_home;
+    testsupport::TempDir m_runtime;
     pid_t m_wm = -1;
     pid_t m_orvalo = -1;
     Window m_desk = 0;
