@@ -71,7 +71,8 @@ bool FinishedAvi(const std::string& path) {
 
 class X {
 public:
-    X() : d(XOpenDisplay(nullptr)) {}
+    // Windows may vanish between listing and asking about them: ignore such errors.
+    X() : d(XOpenDisplay(nullptr)) { XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }); }
     ~X() {
         if (d) XCloseDisplay(d);
     }

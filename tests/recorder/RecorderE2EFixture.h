@@ -112,6 +112,9 @@ private:
 class RecorderE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Windows come and go while the test walks the tree (message boxes
+        // closing): a request about a window just destroyed is no failure.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         s_xvfb = new testsupport::XvfbServer(kScreenW, kScreenH);
         s_pulse = new testsupport::PulseServer();
     }

@@ -36,15 +36,10 @@ std::string HandoverHex(const std::string& path) {
     return hex + "0000";
 }
 
-// Windows come and go while the test looks at them: a query about one that
-// is gone is no failure.
-int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
-
 class RecorderTrayE2E : public RecorderE2E {
 protected:
     void SetUp() override {
         RecorderE2E::SetUp();
-        XSetErrorHandler(IgnoreXErrors);
         output = home / "new.avi";  // the default output file
         handover = folder / "tmp/ktcapout.dat";
     }
