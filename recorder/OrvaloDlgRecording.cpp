@@ -339,6 +339,7 @@ void COrvaloDlg::OnStartPause() {
         ModifyStyleEx(WS_EX_LAYERED, 0);
         StartPreview(mode);
         if (!CheckStarted()) return;
+        if (CKtSlider* volume = Volume()) m_capture.SetVolume(static_cast<long>(volume->GetPos()));
         SetStartTooltip(L"");
         OnPreviewIndicatorsStart();
     } else {
@@ -357,9 +358,6 @@ void COrvaloDlg::OnStartPause() {
     }
     // 8, 9.
     ApplyAudioEffects();
-    if (!record) {
-        if (CKtSlider* volume = Volume()) m_capture.SetVolume(static_cast<long>(volume->GetPos()));
-    }
     m_nCaptureState = CAPTURE_RUNNING;
     SetStartText(L"Pause");
 }

@@ -36,6 +36,8 @@
 #include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -69,7 +71,8 @@ bool FinishedAvi(const std::string& path) {
 
 class X {
 public:
-    X() : d(XOpenDisplay(nullptr)) {}
+    // Windows may vanish between listing and asking about them: ignore such errors.
+    X() : d(XOpenDisplay(nullptr)) { XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }); }
     ~X() {
         if (d) XCloseDisplay(d);
     }
@@ -172,7 +175,6 @@ Result Ffmpeg(const std::string& display, const std::string& file, int seconds) 
     std::vector<char*> args;
     for (auto& s : argv) args.push_back(s.data());
     args.push_back(nullptr);
-    extern char** environ;
     pid_t pid = -1;
     const auto t0 = Clock::now();
     const int rc = posix_spawnp(&pid, "ffmpeg", &fa, nullptr, args.data(), environ);

@@ -420,6 +420,30 @@ TEST_F(MainWindow, RecordPauseResumeStop) {
     EXPECT_EQ(Utf8(dlg->GetLastOutputFile()), file) << "a Stop while idle names nothing";
 }
 
+TEST_F(MainWindow, PreviewRunsWithoutFileTimerOrLastRecording) {
+    Open();
+    const std::string file = out / "never.wav";
+    AudioSetup(file);
+    ClickControl(D::IDC_PREVIEW, CTRLKIND_RADIO);
+    EXPECT_FALSE(Checked(D::IDC_RECORD, CTRLKIND_RADIO));
+    SetText(D::IDC_OUTPUT_FILE, CTRLKIND_EDIT, L"");  // a preview does not check the path
+    BoxAnswerer boxes(IDOK);
+    Command(D::IDC_START);
+    ASSERT_EQ(dlg->GetCaptureState(), D::CAPTURE_RUNNING);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(Text(D::IDC_START, CTRLKIND_TEXTBUTTON), CString(L"Pause"));
+    EXPECT_EQ(Ctl(D::IDC_START, CTRLKIND_TEXTBUTTON)->GetTooltip(), CString(L""));
+    EXPECT_FALSE(Visible(D::IDC_ELAPSED, CTRLKIND_STATIC)) << "no elapsed time for a preview";
+    EXPECT_TRUE(dlg->GetCapture().IsWindowVisible());
+    Command(D::IDC_START);
+    EXPECT_EQ(dlg->GetCaptureState(), D::CAPTURE_PAUSED);
+    EXPECT_EQ(Ctl(D::IDC_START, CTRLKIND_TEXTBUTTON)->GetTooltip(), CString(L"")) << "no hot keys in a preview";
+    Command(D::IDC_STOP);
+    EXPECT_EQ(dlg->GetCaptureState(), D::CAPTURE_IDLE);
+    EXPECT_TRUE(dlg->GetLastOutputFile().IsEmpty()) << "a preview is no recording";
+    EXPECT_FALSE(Exists(file));
+}
+
 TEST_F(MainWindow, EmptyRectangleEndsStartSilently) {
     Open();
     struct Case {
