@@ -6,7 +6,7 @@
 #include "EngineSettings.h"
 #include "EngineShared.h"
 #include "PulseAudioSource.h"
-#include "ScreenSource.h"
+#include "ScreenSourceFactory.h"
 #include "TestPatternCamera.h"
 #include "TextUtil.h"
 #include "ToneMicrophone.h"
@@ -182,7 +182,7 @@ bool KtCaptureEngine::Impl::BuildPlan(SessionPlan& plan, std::string& error) {
     // Picture
     if (IsScreenMode(mode)) {
         plan.fps = s.screenFrameRate > 0 ? std::min(s.screenFrameRate, 120.0) : 10.0;
-        plan.video = std::make_unique<ScreenSource>(s.screenFullScreen, static_cast<int>(s.screenLeft), static_cast<int>(s.screenTop),
+        plan.video = ScreenSourceFactory::Make(s.screenFullScreen, static_cast<int>(s.screenLeft), static_cast<int>(s.screenTop),
                                                     static_cast<int>(s.screenRight), static_cast<int>(s.screenBottom), plan.fps,
                                                     s.screenCaptureCursor);
     } else if (!IsAudioMode(mode)) {

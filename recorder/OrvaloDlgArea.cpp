@@ -2,5 +2,39 @@
 
 #include "OrvaloDlg.h"
 
-// Not built yet: the button does nothing.
-void COrvaloDlg::OnManualArea() {}
+#include "KtEdit.h"
+#include "KtFullScreenDlg.h"
+
+#include <cwchar>
+#include <utility>
+
+void COrvaloDlg::OnManualArea() {
+    // Out of the way (size 0 unmaps it) so it is not on the frozen picture.
+    RECT saved;
+    GetWindowRect(&saved);
+    MoveWindow(0, 0, 0, 0);
+
+    RECT r{0, 0, 0, 0};
+    {
+        CKtFullScreenDlg dlg(&r, this);
+        dlg.DoModal();
+    }
+    if (r.left > r.right) std::swap(r.left, r.right);
+    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    MoveWindow(&saved);
+
+    // An empty rectangle (cancelled, a click, no area) keeps the fields.
+    if (r.right - r.left <= 0 || r.bottom - r.top <= 0) return;
+    const struct {
+        int id;
+        LONG value;
+    } fields[4] = {{IDC_AREA_X, r.left}, {IDC_AREA_Y, r.top}, {IDC_AREA_WIDTH, r.right - r.left},
+                   {IDC_AREA_HEIGHT, r.bottom - r.top}};
+    for (const auto& f : fields) {
+        CKtEdit* edit = Edit(f.id);
+        if (!edit) continue;
+        wchar_t text[16];
+        swprintf(text, 16, L"%d", static_cast<int>(f.value));
+        edit->SetText(text, TRUE);
+    }
+}

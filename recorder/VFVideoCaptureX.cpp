@@ -1,5 +1,9 @@
 #include "VFVideoCaptureX.h"
 
+#include "PortalDisplayReader.h"
+#include "Screen.h"
+#include "ScreenSourceFactory.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -61,6 +65,12 @@ CVFVideoCaptureX::~CVFVideoCaptureX() {
 KtCaptureEngine& CVFVideoCaptureX::Engine() {
     if (m_engine) return *m_engine;
     m_engine = std::make_unique<KtCaptureEngine>();
+    // On a Wayland desktop the display DCs (region selection's frozen copy,
+    // the magnifier) read the screen through the engine's portal cast.
+    if (kte::ScreenSourceFactory::Choose() == kte::ScreenSourceFactory::Kind::Portal)
+        SetScreenReadProvider([](const RECT& r, uint8_t* argb, int stride) {
+            return kte::PortalDisplayReader::Read(r.left, r.top, r.right - r.left, r.bottom - r.top, argb, stride);
+        });
     // The handlers hold the mailbox, never the window object: they may run
     // until the engine's workers are joined.
     std::shared_ptr<Mailbox> box = m_mailbox;

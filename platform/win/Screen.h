@@ -5,8 +5,18 @@
 #include "WinTypes.h"
 
 #include <cairo.h>
+#include <cstdint>
 
 // A new ARGB32 image surface holding the screen pixels of `r` (screen
 // coordinates), without the mouse cursor. The caller owns it
 // (cairo_surface_destroy). Never null; pixels outside the screen are black.
 cairo_surface_t* CaptureScreenRect(const RECT& r);
+
+// Another reader of the screen, used before the backend's: a desktop whose
+// X server shows only its own clients' pixels (Wayland) is read through the
+// desktop's own means, which the layers above supply. The reader fills the
+// rectangle `r` into `argb` (ARGB32 rows of `stride` bytes, already opaque
+// black) and returns false to leave the read to the backend. Called on the
+// thread that reads the screen; null removes it.
+using ScreenReadProvider = bool (*)(const RECT& r, uint8_t* argb, int stride);
+void SetScreenReadProvider(ScreenReadProvider provider);

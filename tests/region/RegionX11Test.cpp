@@ -147,6 +147,24 @@ bool StackedAbove(Probe& p, Window upper, Window lower) {
     return ia > ib && ib >= 0;
 }
 
+// Whether `w` is on top of every other window on the screen.
+bool OnTop(Probe& p, Window w) {
+    const Window top = TopOf(p.d(), w);
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!top || !XQueryTree(p.d(), p.root(), &root, &parent, &kids, &n)) return false;
+    Window last = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        // Windows off the screen (a window manager's helpers) do not count.
+        if (XGetWindowAttributes(p.d(), kids[i], &a) && a.map_state == IsViewable && a.x + a.width > 0 &&
+            a.y + a.height > 0)
+            last = kids[i];
+    }
+    if (kids) XFree(kids);
+    return last == top;
+}
+
 // The whole root as 0xRRGGBB.
 struct Shot {
     std::vector<uint32_t> px;
@@ -265,6 +283,9 @@ protected:
                     return focus == g_overlay.load();
                 }))
                 ADD_FAILURE() << "the overlay does not have the keyboard";
+            // A window manager may still be raising it.
+            if (!WaitFor([&] { return OnTop(p, g_overlay.load()); }))
+                ADD_FAILURE() << "the overlay is not on top of everything";
             drive(p);
             // Whatever went wrong above, the overlay must close.
             if (!WaitFor([&] { return g_overlay.load() == 0; }, 3000)) {
@@ -389,7 +410,7 @@ TEST_F(RegionX11, CancelsGiveNothingAndFreeThePointer) {
              p.MoveTo(500, 400);
              p.Button(1, true);
              p.MoveTo(300, 250);
-             WaitFor([&] { return p.Pixel(400, 250) == BandOver(DeskPixel(400)); });
+             EXPECT_TRUE(WaitFor([&] { return p.Pixel(400, 250) == BandOver(DeskPixel(400)); })) << "no band";
              p.Tap(XK_Escape);
              p.Button(1, false);
          }},
@@ -398,7 +419,7 @@ TEST_F(RegionX11, CancelsGiveNothingAndFreeThePointer) {
              p.MoveTo(500, 400);
              p.Button(1, true);
              p.MoveTo(300, 250);
-             WaitFor([&] { return p.Pixel(400, 250) == BandOver(DeskPixel(400)); });
+             EXPECT_TRUE(WaitFor([&] { return p.Pixel(400, 250) == BandOver(DeskPixel(400)); })) << "no band";
              p.Button(3, true);
              p.Button(3, false);
              p.Button(1, false);

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         mask |= CWColormap;
     }
     int sw = DisplayWidth(d, screen), sh = DisplayHeight(d, screen);
-    const int stripW = 400, stripH = std::max(slot, 64) + 6;
+    const int stripW = 400, stripH = std::max(slot, 22) + 6;
     Window tray = XCreateWindow(d, root, sw - stripW, sh - stripH, stripW, stripH, 0, depth, InputOutput, visual, mask, &a);
     if (haveArgb) {
         unsigned long id = XVisualIDFromVisual(visual);

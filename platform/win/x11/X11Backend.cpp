@@ -339,6 +339,9 @@ void X11Backend::DestroySurface(NativeId surface) {
     X11Surface* s = Find(surface);
     if (!s) return;
     if (m_grabSurface == surface) UngrabPointer();
+    // Its frame goes when the window manager has seen the window go.
+    if (s->mapped && s->parent != m_root && s->parent != None) m_closingFrames.push_back(s->parent);
+    if (s->mapped) m_unmappedSinceCapture = true;
     m_byWindow.erase(s->window.get());
     m_surfaces.erase(surface);
     // Gone for every client when this returns (a search by title must no
@@ -954,18 +957,21 @@ void X11Backend::WaitForUnmaps() {
     // compositor) may still be on the screen. Bounded: a manager that hangs
     // must not hang us.
     const uint64_t deadline = NowMs() + 500;
+    auto frameShown = [&](Window frame) {
+        XWindowAttributes a{};
+        Status ok;
+        {
+            X11ErrorTrap trap(d);  // the frame may be gone already
+            ok = XGetWindowAttributes(d, frame, &a);
+        }
+        return ok && a.map_state == IsViewable;
+    };
+    for (Window frame : m_closingFrames)
+        while (frameShown(frame) && NowMs() < deadline) usleep(2000);
+    m_closingFrames.clear();
     for (auto& [id, s] : m_surfaces) {
         if (!s->unmapPending) continue;
-        for (;;) {
-            XWindowAttributes a{};
-            Status ok;
-            {
-                X11ErrorTrap trap(d);  // the frame may be gone already
-                ok = XGetWindowAttributes(d, s->parent, &a);
-            }
-            if (!ok || a.map_state != IsViewable || s->mapped || NowMs() >= deadline) break;
-            usleep(2000);
-        }
+        while (!s->mapped && frameShown(s->parent) && NowMs() < deadline) usleep(2000);
         s->unmapPending = false;
     }
     if (m_unmappedSinceCapture) {

@@ -1,0 +1,158 @@
+// Records a changing 1920x1080 screen at 30 fps for a while (60 s unless
+// given) three ways, one after the other in one run:
+//   - our engine through the desktop portal on a headless Wayland desktop
+//     (a terminal running top every 0.1 s),
+//   - our engine through X11 (MIT-SHM) on Xvfb showing the engine tests'
+//     moving scene,
+//   - grim, the usual screenshot tool of such desktops, once per frame.
+// Prints CPU per recorded frame, the receive-and-convert CPU per picture of
+// the PipeWire thread, and frames dropped.
+//
+//   build/bin/wayland_screen_bench [SECONDS]
+#include "KtCaptureEngine.h"
+#include "PortalScreenCast.h"
+#include "Subprocess.h"
+#include "TempDir.h"
+#include "WaylandDesktop.h"
+#include "XvfbServer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+double CpuSeconds(int who) {
+    rusage ru{};
+    getrusage(who, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds of this process's thread named `name`, 0 if there is none.
+double ThreadCpu(const std::string& name) {
+    double total = 0;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            const std::string base = std::string("/proc/self/task/") + e->d_name;
+            std::string comm;
+            std::getline(std::ifstream(base + "/comm"), comm);
+            if (comm != name) continue;
+            std::string stat;
+            std::getline(std::ifstream(base + "/stat"), stat);
+            std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+            std::string field;
+            unsigned long long utime = 0, stime = 0;
+            for (int i = 3; i <= 15 && rest >> field; ++i) {
+                if (i == 14) utime = std::stoull(field);
+                if (i == 15) stime = std::stoull(field);
+            }
+            total += (utime + stime) / tick;
+        }
+        closedir(d);
+    }
+    return total;
+}
+
+struct Result {
+    double cpu = 0;
+    long frames = 0, dropped = 0;
+    double receiveCpu = -1;
+    unsigned long long pictures = 0;
+};
+
+Result Record(const std::string& path, int seconds, bool portal) {
+    KtCaptureEngine e;
+    e.SetMode(4);
+    e.SetRendererMode(3);
+    e.SetScreenFullScreen(true);
+    e.SetScreenFrameRate(30);
+    e.SetScreenCaptureCursor(true);
+    e.SetAudioRecordEnabled(false);
+    e.SetAudioPlaybackEnabled(false);
+    e.SetVideoCodecEnabled(true);
+    e.SetVideoCodec(L"MJPEG Compressor");
+    e.SetOutputFormat(0);
+    e.SetOutputFile(std::wstring(path.begin(), path.end()));
+    Result r;
+    const double cpu0 = CpuSeconds(RUSAGE_SELF);
+    e.StartCapture();
+    if (!e.IsCapturing()) {
+        std::fprintf(stderr, "cannot start: %s\n", e.LastError().c_str());
+        return r;
+    }
+    std::shared_ptr<kte::PortalScreenCast> cast;
+    uint64_t serial0 = 0;
+    double thread0 = 0;
+    if (portal) {
+        std::string error;
+        cast = kte::PortalScreenCast::Acquire(true, error);  // the recording's own cast
+        if (cast) serial0 = cast->Copy(0, 0, 0, 0, nullptr, 0);
+        thread0 = ThreadCpu("orvalo-screen");
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    if (cast) {
+        r.pictures = cast->Copy(0, 0, 0, 0, nullptr, 0) - serial0;
+        r.receiveCpu = ThreadCpu("orvalo-screen") - thread0;
+    }
+    e.StopCapture();
+    r.cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+    const KtCaptureStats s = e.Stats();
+    r.frames = static_cast<long>(s.framesEncoded);
+    r.dropped = static_cast<long>(s.framesDropped);
+    return r;
+}
+
+void Print(const char* label, const Result& r) {
+    std::printf("%-34s %8.2f %8ld %13.2f %8ld", label, r.cpu, r.frames, r.frames ? 1000 * r.cpu / r.frames : 0.0, r.dropped);
+    if (r.receiveCpu >= 0 && r.pictures > 0)
+        std::printf("   receive+convert %.2f ms/picture over %llu pictures", 1000 * r.receiveCpu / r.pictures, r.pictures);
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    testsupport::TempDir dir;
+    setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);
+    std::printf("%-34s %8s %8s %13s %8s\n", "recorder", "cpu s", "frames", "cpu ms/frame", "dropped");
+    {
+        testsupport::WaylandDesktop desktop(1920, 1080, SCREENCOPY_SHIM);
+        if (!desktop.ok()) {
+            std::fprintf(stderr, "no Wayland desktop: %s\n", desktop.why().c_str());
+            return 1;
+        }
+        const pid_t top = desktop.StartClient({"foot", "--", "top", "-d", "0.1"});
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        setenv("ORVALO_SCREEN_SOURCE", "portal", 1);
+        Print("engine, desktop portal (Wayland)", Record(dir / "portal.avi", seconds, true));
+
+        // grim: one screenshot per frame time, as a recorder built on it would.
+        const int shots = 60;
+        const double child0 = CpuSeconds(RUSAGE_CHILDREN);
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < shots; ++i) testsupport::Run({"grim", "-t", "ppm", dir / "shot.ppm"});
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double cpu = CpuSeconds(RUSAGE_CHILDREN) - child0;
+        std::printf("%-34s %8.2f %8d %13.2f %8s   %.1f ms wall per shot (%.1f fps at most)\n", "grim per frame (ppm, no encoding)", cpu,
+                    shots, 1000 * cpu / shots, "-", 1000 * wall / shots, shots / wall);
+        testsupport::Terminate(top);
+    }
+    {
+        testsupport::XvfbServer xvfb(1920, 1080, 24);
+        const pid_t scene = testsupport::Spawn({ENGINE_SCENE_PROGRAM});
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        setenv("ORVALO_SCREEN_SOURCE", "x11", 1);
+        Print("engine, X11 MIT-SHM (Xvfb)", Record(dir / "x11.avi", seconds, false));
+        testsupport::Terminate(scene);
+    }
+    return 0;
+}

@@ -1,0 +1,49 @@
+#include "PortalDisplayReader.h"
+
+#include "PortalScreenCast.h"
+#include "RecordClock.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace kte {
+
+namespace {
+std::mutex g_mutex;
+std::shared_ptr<PortalScreenCast> g_cast;
+int64_t g_nextTry = 0;  // RecordClock ns; no new attempt before this after a failure
+constexpr int64_t kRetryNs = 5000000000LL;
+}  // namespace
+
+bool PortalDisplayReader::Read(int x, int y, int width, int height, uint8_t* argb, int stride) {
+    std::shared_ptr<PortalScreenCast> cast;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_cast && !g_cast->Failure().empty()) g_cast.reset();
+        if (!g_cast) {
+            const int64_t now = RecordClock::Now();
+            if (now < g_nextTry) return false;
+            std::string error;
+            auto opened = PortalScreenCast::Acquire(false, error);
+            if (opened && !opened->WaitFirstPicture(5000, error)) opened.reset();
+            if (!opened) {
+                g_nextTry = now + kRetryNs;
+                std::fprintf(stderr, "orvalo: cannot read the screen: %s\n", error.c_str());
+                return false;
+            }
+            g_cast = std::move(opened);
+        }
+        cast = g_cast;
+    }
+    if (!cast->Copy(x - cast->OriginX(), y - cast->OriginY(), width, height, argb, stride)) return false;
+    // BGR0 to opaque BGRA.
+    for (int row = 0; row < height; ++row) {
+        uint8_t* p = argb + static_cast<size_t>(row) * stride;
+        for (int col = 0; col < width; ++col) p[col * 4 + 3] = 0xFF;
+    }
+    return true;
+}
+
+}  // namespace kte

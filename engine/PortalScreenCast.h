@@ -1,0 +1,64 @@
+#pragma once
+#include "PipeWireStream.h"
+#include "PortalSession.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kte {
+
+// One monitor's picture through the desktop portal and PipeWire, kept as the
+// newest BGR0 picture (bytes B, G, R, unused). The portal session stays open
+// while the object lives. Shared: a recording and the display reads of the
+// window layer use the same cast when they want the same cursor mode, so the
+// desktop asks the user once. Thread-safe.
+class PortalScreenCast {
+public:
+    // A running cast with the cursor embedded or hidden: the one already
+    // open in that mode, else a new one (blocking while the portal asks).
+    static std::shared_ptr<PortalScreenCast> Acquire(bool embedCursor, std::string& error);
+
+    ~PortalScreenCast();
+
+    // Waits up to `ms` for the first picture; false (with the reason) when
+    // none came or the cast failed.
+    bool WaitFirstPicture(int ms, std::string& error);
+    // The newest picture's size; 0 x 0 before the first one.
+    void PictureSize(int& width, int& height) const;
+    // Where the monitor sits on the desktop (the portal's position).
+    int OriginX() const { return m_info.x; }
+    int OriginY() const { return m_info.y; }
+    // Copies [x, x + w) x [y, y + h) of the newest picture (monitor pixels)
+    // into a BGR0 buffer; parts outside the picture are left as they are.
+    // Returns the picture's serial number (0: no picture yet).
+    uint64_t Copy(int x, int y, int w, int h, uint8_t* dst, int dstStride) const;
+    // Empty while the cast runs; the reason once it has failed.
+    std::string Failure() const;
+
+    // Packs 32-bit pixels into BGR0, swapping red and blue when the source
+    // has them the other way round. Rows of `width` pixels.
+    static void ToBgr0(const uint8_t* src, int srcStride, int width, int height, bool redFirst, uint8_t* dst, int dstStride);
+
+private:
+    PortalScreenCast() = default;
+    bool Open(bool embedCursor, std::string& error);
+    void OnPicture(const uint8_t* data, int stride, int width, int height, bool redFirst);
+    void OnFailure(const std::string& reason);
+
+    PortalSession m_session;
+    PortalStreamInfo m_info;
+    PipeWireStream m_stream;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<uint8_t> m_picture;  // m_width x m_height BGR0, rows packed
+    int m_width = 0, m_height = 0;
+    uint64_t m_serial = 0;
+    std::string m_failure;
+};
+
+}  // namespace kte

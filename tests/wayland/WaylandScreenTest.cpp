@@ -1,0 +1,195 @@
+// Screen recordings on a private headless Wayland desktop through the
+// desktop portal: size, content that changes, a constant rate over a still
+// screen, a rectangle matching what grim reads from the same monitor, and a
+// clear start failure when there is no portal.
+#include "KtCaptureEngine.h"
+#include "MediaProbe.h"
+#include "Subprocess.h"
+#include "TempDir.h"
+#include "Watchdog.h"
+#include "WaylandDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace enginetest;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+class WaylandScreen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        unsetenv("ORVALO_SCREEN_SOURCE");  // the desktop alone decides
+        setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);  // no sound here
+        s_desktop = new testsupport::WaylandDesktop(kWidth, kHeight, SCREENCOPY_SHIM);
+    }
+    static void TearDownTestSuite() {
+        delete s_desktop;
+        s_desktop = nullptr;
+    }
+    void SetUp() override {
+        if (s_desktop->missingProgram()) GTEST_SKIP() << s_desktop->why();
+        ASSERT_TRUE(s_desktop->ok()) << s_desktop->why();
+    }
+
+    static void Configure(KtCaptureEngine& e, const std::string& path, bool fullScreen, int x, int y, int w, int h) {
+        e.SetMode(4);
+        e.SetRendererMode(3);
+        e.SetScreenFullScreen(fullScreen);
+        e.SetScreenLeft(x);
+        e.SetScreenTop(y);
+        e.SetScreenRight(x + w);
+        e.SetScreenBottom(y + h);
+        e.SetScreenFrameRate(30);
+        e.SetScreenCaptureCursor(true);
+        e.SetAudioRecordEnabled(false);
+        e.SetAudioPlaybackEnabled(false);
+        e.SetOutputFormat(0);
+        e.SetOutputFile(std::wstring(path.begin(), path.end()));
+    }
+
+    static testsupport::WaylandDesktop* s_desktop;
+    testsupport::TempDir m_dir;
+};
+testsupport::WaylandDesktop* WaylandScreen::s_desktop = nullptr;
+
+double Mean(const std::vector<uint8_t>& v) {
+    double sum = 0;
+    for (uint8_t b : v) sum += b;
+    return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
+// Frames (scaled grey pictures) that differ from the one before.
+int Changes(const std::vector<std::vector<uint8_t>>& frames, size_t from, size_t to) {
+    int n = 0;
+    for (size_t i = std::max<size_t>(from, 1); i < to && i < frames.size(); ++i) n += frames[i] != frames[i - 1];
+    return n;
+}
+
+// A binary PPM (what `grim -t ppm` writes) as packed RGB.
+bool ReadPpm(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> w >> h >> maxval;
+    in.get();
+    if (magic != "P6" || maxval != 255 || w <= 0 || h <= 0) return false;
+    rgb.resize(static_cast<size_t>(w) * h * 3);
+    in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    return static_cast<size_t>(in.gcount()) == rgb.size();
+}
+
+// Mean absolute difference of `a` (aw wide) from the part of `b` (bw wide)
+// whose corner is (bx, by), over aw x ah pixels.
+double Difference(const std::vector<uint8_t>& a, int aw, int ah, const std::vector<uint8_t>& b, int bw, int bx, int by) {
+    double sum = 0;
+    for (int y = 0; y < ah; ++y)
+        for (int x = 0; x < aw * 3; ++x)
+            sum += std::abs(int(a[(static_cast<size_t>(y) * aw) * 3 + x]) - int(b[(static_cast<size_t>(y + by) * bw + bx) * 3 + x]));
+    return sum / (static_cast<double>(aw) * ah * 3);
+}
+
+TEST_F(WaylandScreen, TheMonitorIsRecordedAtAConstantRateStillOrChanging) {
+    testsupport::Watchdog dog(90, "Wayland full-screen recording");
+    const std::string path = m_dir / "full.avi";
+    KtCaptureEngine e;
+    Configure(e, path, true, 0, 0, 0, 0);
+    e.SetVideoCodecEnabled(true);
+    e.SetVideoCodec(L"MJPEG Compressor");
+    e.StartCapture();
+    ASSERT_TRUE(e.IsCapturing()) << e.LastError();
+    // Two seconds of a still desktop (the compositor sends next to nothing),
+    // then a terminal whose content changes five times a second.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const pid_t client = s_desktop->StartClient({"foot", "--", "top", "-d", "0.2"});
+    ASSERT_GT(client, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    e.StopCapture();
+    testsupport::Terminate(client);
+    const KtCaptureStats stats = e.Stats();
+    EXPECT_TRUE(stats.error.empty()) << stats.error;
+
+    const StreamInfo* v = Find(Probe(path), "video");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->width, kWidth);
+    EXPECT_EQ(v->height, kHeight);
+    EXPECT_DOUBLE_EQ(v->frameRate, 30.0);
+    EXPECT_GE(v->frames, 145) << "every frame time has a frame, still screen or not";
+    EXPECT_LE(v->frames, 152);
+
+    auto frames = DecodeGray(path, 160, 90);
+    ASSERT_GE(frames.size(), 145u);
+    EXPECT_GT(Mean(frames[10]), 20) << "the still desktop is not black";
+    EXPECT_GE(LongestFrozenRun(frames), 50) << "a still screen gives repeated frames";
+    EXPECT_GE(Changes(frames, 75, frames.size()), 5) << "the terminal's changes are recorded";
+}
+
+TEST_F(WaylandScreen, ARectangleShowsThatPartOfTheMonitor) {
+    testsupport::Watchdog dog(90, "Wayland rectangle recording");
+    // A terminal that draws once and then stays still for the comparison.
+    const pid_t client = s_desktop->StartClient({"foot", "--", "top", "-d", "100"});
+    ASSERT_GT(client, 0);
+    const std::string shot = m_dir / "grim.ppm";
+    int gw = 0, gh = 0;
+    std::vector<uint8_t> grim;
+    // Wait until the terminal shows (the picture is no longer one colour).
+    const bool drawn = [&] {
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (testsupport::Run({"grim", "-t", "ppm", shot}) == 0 && ReadPpm(shot, gw, gh, grim) && gw == kWidth &&
+                std::count(grim.begin(), grim.end(), grim[0]) < static_cast<long>(grim.size()) / 2)
+                return true;
+        }
+        return false;
+    }();
+    ASSERT_TRUE(drawn) << "the terminal appeared";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(testsupport::Run({"grim", "-t", "ppm", shot}), 0);
+    ASSERT_TRUE(ReadPpm(shot, gw, gh, grim));
+
+    const int x = 40, y = 30, w = 320, h = 240;
+    const std::string path = m_dir / "rect.avi";
+    KtCaptureEngine e;
+    Configure(e, path, false, x, y, w, h);
+    e.SetVideoCodecEnabled(false);  // uncompressed: pixels as read
+    e.StartCapture();
+    ASSERT_TRUE(e.IsCapturing()) << e.LastError();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    e.StopCapture();
+    testsupport::Terminate(client);
+
+    const StreamInfo* v = Find(Probe(path), "video");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->width, w);
+    EXPECT_EQ(v->height, h);
+    auto rgb = DecodeFrame(path, 0.5, "rgb24");
+    ASSERT_EQ(rgb.size(), static_cast<size_t>(w) * h * 3);
+    const double here = Difference(rgb, w, h, grim, gw, x, y);
+    const double shifted = Difference(rgb, w, h, grim, gw, x + 24, y + 16);
+    EXPECT_LT(here, 2.0) << "the rectangle is the monitor's part at (" << x << ", " << y << ")";
+    EXPECT_GT(shifted, here + 5) << "and not some other part of it";
+}
+
+// Last: it leaves the desktop without a portal.
+TEST_F(WaylandScreen, NoPortalIsAStartFailureWithAReasonAndNoFile) {
+    testsupport::Watchdog dog(60, "Wayland recording without a portal");
+    s_desktop->StopPortal();
+    const std::string path = m_dir / "none.avi";
+    KtCaptureEngine e;
+    Configure(e, path, true, 0, 0, 0, 0);
+    e.StartCapture();
+    EXPECT_FALSE(e.IsCapturing());
+    EXPECT_NE(e.LastError().find("portal"), std::string::npos) << e.LastError();
+    struct stat st {};
+    EXPECT_NE(stat(path.c_str(), &st), 0) << "no file is left behind";
+}
+
+}  // namespace
