@@ -1,5 +1,5 @@
 #pragma once
-#include "FfmpegPtr.h"
+#include "ffmpeg/FfmpegPtr.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "BoundedQueue.h"
 #include "CodecCatalog.h"
 #include "EngineShared.h"
-#include "FfmpegPtr.h"
+#include "ffmpeg/FfmpegPtr.h"
 #include "ImageScaler.h"
 #include "MediaWriter.h"
 #include "RecordClock.h"

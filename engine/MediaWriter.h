@@ -1,6 +1,6 @@
 #pragma once
 #include "BoundedQueue.h"
-#include "FfmpegPtr.h"
+#include "ffmpeg/FfmpegPtr.h"
 
 #include <atomic>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 #include "DeviceInfo.h"
-#include "FfmpegPtr.h"
+#include "ffmpeg/FfmpegPtr.h"
 #include "VideoSource.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 #include "CodecCatalog.h"
-#include "FfmpegPtr.h"
+#include "ffmpeg/FfmpegPtr.h"
 
 #include <functional>
 #include <string>

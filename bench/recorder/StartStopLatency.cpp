@@ -3,19 +3,22 @@
 // the same encoder (x264 ultrafast, crf 23, 15 fps, AVI).
 //
 //   start: from the click on "Start" (ffmpeg: from its launch) to the first
-//          64 KiB of the file, that is the first encoded frame on disk;
+//          video chunk on disk (both write through a buffered muxer, so this
+//          includes the time to fill its first buffer);
 //   stop:  from the click on "Stop" (ffmpeg: from the "q" on its input) to a
 //          finished file (the RIFF size in the header matches the file).
 //
 //   build/bin/recorder_latency_bench [SECONDS] [ROUNDS]     (default 10 s, 3 rounds)
 //
-// Runs a private Xvfb (1920 x 1080) and PulseAudio; run by hand, never by ctest.
+// Runs a private Xvfb (1920 x 1080) showing the engine tests' moving scene,
+// and PulseAudio; run by hand, never by ctest.
 
 #include "PulseServer.h"
 #include "Subprocess.h"
 #include "TempDir.h"
 #include "XvfbServer.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -27,6 +30,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <spawn.h>
 #include <string>
@@ -42,7 +46,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kW = 1920, kH = 1080;
-constexpr long long kFirstFrameBytes = 64 * 1024;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
@@ -58,6 +61,14 @@ bool WaitFor(const std::function<bool()>& cond, int ms, int stepMs = 2) {
 long long Size(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// Whether the first video frame reached the disk: a "00dc" chunk after "movi".
+bool HasFirstFrame(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t movi = data.find("movi");
+    return movi != std::string::npos && data.find("00dc", movi) != std::string::npos;
 }
 
 // A finished AVI: the RIFF chunk's size field covers the whole file.
@@ -109,12 +120,20 @@ public:
         if (ctrl) XTestFakeKeyEvent(d, ctrlCode, False, CurrentTime);
         XSync(d, False);
     }
-    // Types a path (letters, digits, "/", ".", "-").
+    // Types a path (letters, digits, "/", ".", "-"), with Shift where the key needs it.
     void Type(const std::string& s) {
+        const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
         for (char c : s) {
-            KeySym ks = c == '/' ? XK_slash : c == '.' ? XK_period : c == '-' ? XK_minus : static_cast<KeySym>(c);
-            Tap(ks);
+            const KeySym ks =
+                c == '/' ? XK_slash : c == '.' ? XK_period : c == '-' ? XK_minus : static_cast<KeySym>(c);
+            const KeyCode code = XKeysymToKeycode(d, ks);
+            const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != ks;
+            if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
+            XTestFakeKeyEvent(d, code, True, CurrentTime);
+            XTestFakeKeyEvent(d, code, False, CurrentTime);
+            if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
         }
+        XSync(d, False);
     }
 };
 
@@ -143,7 +162,7 @@ Result Ours(const std::string& folder, const std::string& file, int seconds) {
 
     const auto t0 = Clock::now();
     x.Click(ox + 438, oy + 475);  // Start
-    if (WaitFor([&] { return Size(file) >= kFirstFrameBytes; }, 20000)) r.startMs = Since(t0);
+    if (WaitFor([&] { return HasFirstFrame(file); }, 20000)) r.startMs = Since(t0);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     // A second start brings the hidden window back.
     const pid_t second = testsupport::Spawn({folder + "/orvalo"});
@@ -182,7 +201,7 @@ Result Ffmpeg(const std::string& display, const std::string& file, int seconds) 
     ::close(in[0]);
     ::close(devnull);
     if (rc != 0) return r;
-    if (WaitFor([&] { return Size(file) >= kFirstFrameBytes; }, 20000)) r.startMs = Since(t0);
+    if (WaitFor([&] { return HasFirstFrame(file); }, 20000)) r.startMs = Since(t0);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const auto t1 = Clock::now();
     if (::write(in[1], "q", 1) != 1) return r;
@@ -217,6 +236,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "recorder_latency_bench: Xvfb did not start\n");
         return 1;
     }
+    // A moving picture, so that every frame has something to encode.
+    const pid_t scene = testsupport::Spawn({ENGINE_SCENE_PROGRAM});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     testsupport::TempDir folder, home, runtime, out;
     setenv("HOME", home.path().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
@@ -232,6 +254,7 @@ int main(int argc, char** argv) {
         ours.push_back(Ours(folder.path(), a, seconds));
         theirs.push_back(Ffmpeg(xvfb.display(), b, seconds));
     }
+    testsupport::Terminate(scene, 500);
     std::printf("full screen %dx%d, 15 fps, x264 ultrafast, %d s recordings, medians of %d rounds\n", kW, kH, seconds,
                 rounds);
     std::printf("%-34s %12s %12s\n", "", "start ms", "stop ms");

@@ -3,10 +3,6 @@
 #include <cstring>
 #include <mutex>
 
-extern "C" {
-#include <libavutil/error.h>
-}
-
 namespace {
 std::mutex g_lock;
 std::string g_description;  // guarded by g_lock
@@ -21,12 +17,6 @@ std::string TakeErrorDescription() {
     std::lock_guard<std::mutex> lock(g_lock);
     std::string text;
     text.swap(g_description);
-    return text;
-}
-
-std::string AvErrorText(int averror) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(averror, text, sizeof text);
     return text;
 }
 

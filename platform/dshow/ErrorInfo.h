@@ -13,6 +13,6 @@ void SetErrorDescription(const std::string& text);
 // The waiting description (empty if none), and forgets it.
 std::string TakeErrorDescription();
 
-// FFmpeg's text for an AVERROR code, and the C library's for an errno value.
-std::string AvErrorText(int averror);
+// The C library's text for an errno value (FFmpeg's: AvError in
+// ffmpeg/FfmpegPtr.h).
 std::string ErrnoText(int err);

@@ -40,19 +40,19 @@ HRESULT MediaFile::Open(const std::wstring& path) {
     // the white list keeps the demuxers from opening anything but files.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    std::unique_ptr<AVDictionary, DictionaryFreer> optionsOwner(nullptr);
+    DictionaryPtr optionsOwner;
     AVFormatContext* raw = nullptr;
     const std::string url = "file:" + name;
     int rc = avformat_open_input(&raw, url.c_str(), nullptr, &options);
     optionsOwner.reset(options);
     if (rc < 0) {
-        SetErrorDescription("cannot open " + name + ": " + AvErrorText(rc));
+        SetErrorDescription("cannot open " + name + ": " + AvError(rc));
         return rc == AVERROR(EACCES) ? STG_E_ACCESSDENIED : VFW_E_UNKNOWN_FILE_TYPE;
     }
     FormatContextPtr ctx(raw);
     rc = avformat_find_stream_info(ctx.get(), nullptr);
     if (rc < 0) {
-        SetErrorDescription("cannot read the streams of " + name + ": " + AvErrorText(rc));
+        SetErrorDescription("cannot read the streams of " + name + ": " + AvError(rc));
         return VFW_E_INVALID_FILE_FORMAT;
     }
 

@@ -5,7 +5,7 @@
 // registered as being read (FileShareTable).
 
 #include "DShowTypes.h"
-#include "FfmpegPtr.h"
+#include "ffmpeg/FfmpegPtr.h"
 #include "FileShareTable.h"
 
 #include <memory>

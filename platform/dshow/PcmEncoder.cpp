@@ -153,7 +153,7 @@ HRESULT PcmEncoder::Configure(const InputFormat& in) {
     SwrContext* raw = nullptr;
     int rc = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, m_outFormat.sampleRate, &inLayout,
                                  static_cast<AVSampleFormat>(in.sampleFormat), in.sampleRate, 0, nullptr);
-    SwrContextPtr swr(raw);
+    SwrPtr swr(raw);
     av_channel_layout_uninit(&inLayout);
     av_channel_layout_uninit(&outLayout);
     if (rc < 0 || swr_init(swr.get()) < 0) return VFW_E_INVALIDMEDIATYPE;

@@ -10,7 +10,7 @@
 // the audio is converted to the format fixed at connection time.
 
 #include "BaseFilter.h"
-#include "FfmpegPtr.h"
+#include "ffmpeg/FfmpegPtr.h"
 
 #include <vector>
 
@@ -52,7 +52,7 @@ private:
     BasePin* m_output;
     InputFormat m_outFormat;      // rate, channels and mask of the output
     InputFormat m_current;        // what the converter is set up for
-    SwrContextPtr m_swr;
+    SwrPtr m_swr;
     bool m_passThrough = false;   // input already interleaved 16-bit, same layout
     bool m_resampled = false;     // the converter may hold samples back
     std::vector<uint8_t> m_buffer;

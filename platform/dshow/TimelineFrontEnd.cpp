@@ -65,7 +65,7 @@ HRESULT TimelineFrontEnd::SetGroupSource(int group, const std::wstring& path, RE
     decoder->pkt_timebase = ctx->streams[stream]->time_base;
     if (rc >= 0) rc = avcodec_open2(decoder.get(), codec, nullptr);
     if (rc < 0) {
-        SetErrorDescription("cannot decode " + g.name + ": " + AvErrorText(rc));
+        SetErrorDescription("cannot decode " + g.name + ": " + AvError(rc));
         return VFW_E_UNSUPPORTED_STREAM;
     }
     if (decoder->sample_rate <= 0 || decoder->ch_layout.nb_channels <= 0 || decoder->sample_fmt == AV_SAMPLE_FMT_NONE) {
@@ -179,7 +179,7 @@ void TimelineFrontEnd::Stream(Group& g) {
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
             if (rc == AVERROR_INVALIDDATA) continue;  // a damaged frame is skipped, as players do
             if (rc < 0) {
-                SetErrorDescription("cannot decode " + g.name + ": " + AvErrorText(rc));
+                SetErrorDescription("cannot decode " + g.name + ": " + AvError(rc));
                 fail(VFW_E_INVALID_FILE_FORMAT);
                 return false;
             }
@@ -218,7 +218,7 @@ void TimelineFrontEnd::Stream(Group& g) {
         int rc = av_read_frame(ctx, packet.get());
         if (rc == AVERROR_EOF) break;
         if (rc < 0) {
-            SetErrorDescription("cannot read " + g.name + ": " + AvErrorText(rc));
+            SetErrorDescription("cannot read " + g.name + ": " + AvError(rc));
             fail(rc == AVERROR(EIO) ? STG_E_READFAULT : VFW_E_INVALID_FILE_FORMAT);
             return;
         }
@@ -234,7 +234,7 @@ void TimelineFrontEnd::Stream(Group& g) {
         }
         av_packet_unref(packet.get());
         if (rc < 0 && rc != AVERROR_INVALIDDATA) {
-            SetErrorDescription("cannot decode " + g.name + ": " + AvErrorText(rc));
+            SetErrorDescription("cannot decode " + g.name + ": " + AvError(rc));
             fail(VFW_E_INVALID_FILE_FORMAT);
             return;
         }
@@ -247,7 +247,7 @@ void TimelineFrontEnd::Stream(Group& g) {
     }
     if (delivered == 0) {
         // Nothing decodable in the whole stream.
-        SetErrorDescription("cannot decode " + g.name + ": " + AvErrorText(AVERROR_INVALIDDATA));
+        SetErrorDescription("cannot decode " + g.name + ": " + AvError(AVERROR_INVALIDDATA));
         fail(VFW_E_INVALID_FILE_FORMAT);
         return;
     }

@@ -16,7 +16,7 @@
 // the HRESULT), is reported through the pins and the graph's events.
 
 #include "BaseFilter.h"
-#include "FfmpegPtr.h"
+#include "ffmpeg/FfmpegPtr.h"
 #include "MediaFile.h"
 
 #include <atomic>

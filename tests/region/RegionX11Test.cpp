@@ -283,9 +283,17 @@ protected:
                     return focus == g_overlay.load();
                 }))
                 ADD_FAILURE() << "the overlay does not have the keyboard";
-            // A window manager may still be raising it.
+            // A window manager may still be raising it and giving it the
+            // whole screen.
             if (!WaitFor([&] { return OnTop(p, g_overlay.load()); }))
                 ADD_FAILURE() << "the overlay is not on top of everything";
+            if (!WaitFor([&] {
+                    const RECT a = p.Geometry(g_overlay.load());
+                    const RECT b = p.Geometry(TopOf(p.d(), g_overlay.load()));
+                    return a.left == 0 && a.top == 0 && a.right == kW && a.bottom == kH && b.left == 0 &&
+                           b.top == 0 && b.right == kW && b.bottom == kH;
+                }))
+                ADD_FAILURE() << "the overlay does not cover the screen";
             drive(p);
             // Whatever went wrong above, the overlay must close.
             if (!WaitFor([&] { return g_overlay.load() == 0; }, 3000)) {

@@ -1,5 +1,7 @@
 #pragma once
-// RAII owners for the FFmpeg objects the engine uses.
+// Owners for FFmpeg handles, one per kind, the free function in the type;
+// shared by the capture engine and the converter's graph. Header-only: a
+// program links only the FFmpeg libraries whose owners it uses.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
@@ -7,6 +9,7 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
+#include <libavutil/dict.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
@@ -17,8 +20,9 @@ extern "C" {
 #include <memory>
 #include <string>
 
-namespace kte {
-
+struct AvFormatContextCloser {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
 struct AvFrameDeleter {
     void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
@@ -43,7 +47,11 @@ struct AvAudioFifoDeleter {
 struct AvBufferPoolDeleter {
     void operator()(AVBufferPool* p) const { av_buffer_pool_uninit(&p); }
 };
+struct AvDictionaryDeleter {
+    void operator()(AVDictionary* d) const { av_dict_free(&d); }
+};
 
+using FormatContextPtr = std::unique_ptr<AVFormatContext, AvFormatContextCloser>;  // an input opened for reading
 using FramePtr = std::unique_ptr<AVFrame, AvFrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, AvPacketDeleter>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, AvCodecContextDeleter>;
@@ -52,6 +60,7 @@ using SwsPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrContextDeleter>;
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AvAudioFifoDeleter>;
 using BufferPoolPtr = std::unique_ptr<AVBufferPool, AvBufferPoolDeleter>;
+using DictionaryPtr = std::unique_ptr<AVDictionary, AvDictionaryDeleter>;
 
 inline FramePtr MakeFrame() { return FramePtr(av_frame_alloc()); }
 inline PacketPtr MakePacket() { return PacketPtr(av_packet_alloc()); }
@@ -62,5 +71,3 @@ inline std::string AvError(int code) {
     av_strerror(code, buf, sizeof buf);
     return buf;
 }
-
-}  // namespace kte
