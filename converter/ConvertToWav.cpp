@@ -59,7 +59,7 @@ BOOL Convert(CKtProbeGraph& probe, const std::wstring& source, const std::wstrin
         return FALSE;
     if (FAILED(track->SrcAdd(sourceObj))) return FALSE;
 
-    // 7.
+    // 7. Check the source names (a missing file fails here).
     if (FAILED(timeline->ValidateSourceNames(SFN_VALIDATEF_CHECK | SFN_VALIDATEF_POPUP | SFN_VALIDATEF_REPLACE,
                                              nullptr, 0)))
         return FALSE;
@@ -82,12 +82,12 @@ BOOL Convert(CKtProbeGraph& probe, const std::wstring& source, const std::wstrin
         FAILED(CoCreateInstance(wavDestClsid, nullptr, CLSCTX_INPROC_SERVER, &wavDest)))
         return FALSE;
 
-    // 10.
+    // 10. The PCM encoder in the graph, with its pins.
     if (FAILED(graph->AddFilter(encoder, L"PCM Encoder"))) return FALSE;
     std::shared_ptr<IPin> encoderIn = FindPin(encoder, L"Input", PINDIR_INPUT);
     std::shared_ptr<IPin> encoderOut = FindPin(encoder, L"Output", PINDIR_OUTPUT);
 
-    // 11.
+    // 11. The WAV writer in the graph, with its pins.
     if (FAILED(graph->AddFilter(wavDest, L"WAV Dest"))) return FALSE;
     std::shared_ptr<IPin> wavIn = FindPin(wavDest, L"In", PINDIR_INPUT);
     std::shared_ptr<IPin> wavOut = FindPin(wavDest, L"Out", PINDIR_OUTPUT);

@@ -15,25 +15,32 @@ std::mutex g_mutex;
 std::shared_ptr<PortalScreenCast> g_cast;
 int64_t g_nextTry = 0;  // RecordClock ns; no new attempt before this after a failure
 constexpr int64_t kRetryNs = 5000000000LL;
+constexpr int kFirstPictureMs = 1000;  // the first read waits this long at most
 }  // namespace
 
 bool PortalDisplayReader::Read(int x, int y, int width, int height, uint8_t* argb, int stride) {
     std::shared_ptr<PortalScreenCast> cast;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        if (g_cast && !g_cast->Failure().empty()) g_cast.reset();
+        if (g_cast && !g_cast->Failure().empty()) {
+            std::fprintf(stderr, "orvalo: cannot read the screen: %s\n", g_cast->Failure().c_str());
+            g_cast.reset();
+            g_nextTry = RecordClock::Now() + kRetryNs;
+        }
         if (!g_cast) {
             const int64_t now = RecordClock::Now();
             if (now < g_nextTry) return false;
             std::string error;
-            auto opened = PortalScreenCast::Acquire(false, error);
-            if (opened && !opened->WaitFirstPicture(5000, error)) opened.reset();
-            if (!opened) {
+            g_cast = PortalScreenCast::Acquire(false, error);
+            if (!g_cast) {
                 g_nextTry = now + kRetryNs;
                 std::fprintf(stderr, "orvalo: cannot read the screen: %s\n", error.c_str());
                 return false;
             }
-            g_cast = std::move(opened);
+            // A compositor sends a picture only once something changes; a
+            // still screen may leave the first reads without one. The cast
+            // stays open and later reads get the picture.
+            g_cast->WaitFirstPicture(kFirstPictureMs, error);
         }
         cast = g_cast;
     }

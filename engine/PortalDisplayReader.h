@@ -11,8 +11,9 @@ class PortalDisplayReader {
 public:
     // Fills [x, x + width) x [y, y + height) of the desktop into `argb`
     // (32-bit pixels, bytes B, G, R, A; opaque); parts off the monitor are
-    // left as they are. False when the portal cannot be used, in which case
-    // a failed open is retried at most every few seconds.
+    // left as they are. False when the portal cannot be used (a failed open
+    // is retried at most every few seconds) or has sent no picture yet (a
+    // still screen: the compositor sends one at the next change).
     static bool Read(int x, int y, int width, int height, uint8_t* argb, int stride);
 };
 

@@ -81,7 +81,7 @@ bool PortalScreenCast::WaitFirstPicture(int ms, std::string& error) {
         return false;
     }
     if (m_serial == 0) {
-        error = "the desktop portal's screen stream delivered no picture";
+        error = "the desktop portal's screen stream delivered no picture (a compositor may send none until the screen changes)";
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 // clear start failure when there is no portal.
 #include "KtCaptureEngine.h"
 #include "MediaProbe.h"
+#include "PortalDisplayReader.h"
 #include "Subprocess.h"
 #include "TempDir.h"
 #include "Watchdog.h"
@@ -132,50 +133,72 @@ TEST_F(WaylandScreen, TheMonitorIsRecordedAtAConstantRateStillOrChanging) {
     EXPECT_GE(Changes(frames, 75, frames.size()), 5) << "the terminal's changes are recorded";
 }
 
+// Grabs the monitor with grim; false when it failed or shows one colour only
+// (no terminal yet).
+bool Grim(const std::string& shot, std::vector<uint8_t>& rgb) {
+    int w = 0, h = 0;
+    return testsupport::Run({"grim", "-t", "ppm", shot}) == 0 && ReadPpm(shot, w, h, rgb) && w == kWidth && h == kHeight &&
+           std::count(rgb.begin(), rgb.end(), rgb[0]) < static_cast<long>(rgb.size()) / 2;
+}
+
 TEST_F(WaylandScreen, ARectangleShowsThatPartOfTheMonitor) {
     testsupport::Watchdog dog(90, "Wayland rectangle recording");
-    // A terminal that draws once and then stays still for the comparison.
+    // The compositor sends a new cast its first picture only at the next
+    // change of the screen: the recording starts as a terminal appears,
+    // which then stays still for the comparison.
+    const int x = 40, y = 30, w = 320, h = 240;
     const pid_t client = s_desktop->StartClient({"foot", "--", "top", "-d", "100"});
     ASSERT_GT(client, 0);
-    const std::string shot = m_dir / "grim.ppm";
-    int gw = 0, gh = 0;
-    std::vector<uint8_t> grim;
-    // Wait until the terminal shows (the picture is no longer one colour).
-    const bool drawn = [&] {
-        for (int i = 0; i < 100; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (testsupport::Run({"grim", "-t", "ppm", shot}) == 0 && ReadPpm(shot, gw, gh, grim) && gw == kWidth &&
-                std::count(grim.begin(), grim.end(), grim[0]) < static_cast<long>(grim.size()) / 2)
-                return true;
-        }
-        return false;
-    }();
-    ASSERT_TRUE(drawn) << "the terminal appeared";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_EQ(testsupport::Run({"grim", "-t", "ppm", shot}), 0);
-    ASSERT_TRUE(ReadPpm(shot, gw, gh, grim));
-
-    const int x = 40, y = 30, w = 320, h = 240;
     const std::string path = m_dir / "rect.avi";
     KtCaptureEngine e;
     Configure(e, path, false, x, y, w, h);
     e.SetVideoCodecEnabled(false);  // uncompressed: pixels as read
     e.StartCapture();
     ASSERT_TRUE(e.IsCapturing()) << e.LastError();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     e.StopCapture();
+    std::vector<uint8_t> grim;
+    ASSERT_TRUE(Grim(m_dir / "grim.ppm", grim)) << "the terminal shows";
     testsupport::Terminate(client);
 
     const StreamInfo* v = Find(Probe(path), "video");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->width, w);
     EXPECT_EQ(v->height, h);
-    auto rgb = DecodeFrame(path, 0.5, "rgb24");
+    auto rgb = DecodeFrame(path, 2.8, "rgb24");  // the terminal has long finished drawing
     ASSERT_EQ(rgb.size(), static_cast<size_t>(w) * h * 3);
-    const double here = Difference(rgb, w, h, grim, gw, x, y);
-    const double shifted = Difference(rgb, w, h, grim, gw, x + 24, y + 16);
+    const double here = Difference(rgb, w, h, grim, kWidth, x, y);
+    const double shifted = Difference(rgb, w, h, grim, kWidth, x + 24, y + 16);
     EXPECT_LT(here, 2.0) << "the rectangle is the monitor's part at (" << x << ", " << y << ")";
     EXPECT_GT(shifted, here + 5) << "and not some other part of it";
+}
+
+TEST_F(WaylandScreen, DisplayReadsShowThatPartOfTheMonitor) {
+    testsupport::Watchdog dog(60, "Wayland display reads");
+    const int x = 40, y = 30, w = 320, h = 240;
+    std::vector<uint8_t> argb(static_cast<size_t>(w) * h * 4, 0), read(static_cast<size_t>(w) * h * 3), grim;
+    kte::PortalDisplayReader::Read(x, y, w, h, argb.data(), w * 4);  // opens the display reads' cast
+    const pid_t client = s_desktop->StartClient({"foot", "--", "top", "-d", "100"});
+    ASSERT_GT(client, 0);
+    // The window layer's display reads (region selection) come from the
+    // cast's newest picture: wait until it shows the still terminal.
+    double difference = 1e9;
+    bool opaque = false;
+    for (int i = 0; i < 50 && difference >= 1.0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!Grim(m_dir / "grim.ppm", grim) || !kte::PortalDisplayReader::Read(x, y, w, h, argb.data(), w * 4)) continue;
+        opaque = true;
+        for (size_t k = 0; k < static_cast<size_t>(w) * h; ++k) {
+            read[k * 3] = argb[k * 4 + 2];
+            read[k * 3 + 1] = argb[k * 4 + 1];
+            read[k * 3 + 2] = argb[k * 4];
+            opaque = opaque && argb[k * 4 + 3] == 0xFF;
+        }
+        difference = Difference(read, w, h, grim, kWidth, x, y);
+    }
+    testsupport::Terminate(client);
+    EXPECT_LT(difference, 1.0) << "the display read is the monitor's part at (" << x << ", " << y << ")";
+    EXPECT_TRUE(opaque);
 }
 
 // Last: it leaves the desktop without a portal.
