@@ -339,9 +339,12 @@ void X11Backend::DestroySurface(NativeId surface) {
     X11Surface* s = Find(surface);
     if (!s) return;
     if (m_grabSurface == surface) UngrabPointer();
-    // Its frame goes when the window manager has seen the window go.
-    if (s->mapped && s->parent != m_root && s->parent != None) m_closingFrames.push_back(s->parent);
-    if (s->mapped) m_unmappedSinceCapture = true;
+    // Its frame goes when the window manager has seen the window go. A
+    // window withdrawn just before (a dialog hides, then is destroyed) still
+    // has its frame on the screen too: the next screen copy waits for both.
+    if ((s->mapped || s->unmapPending) && s->parent != m_root && s->parent != None)
+        m_closingFrames.push_back(s->parent);
+    if (s->mapped || s->unmapPending) m_unmappedSinceCapture = true;
     m_byWindow.erase(s->window.get());
     m_surfaces.erase(surface);
     // Gone for every client when this returns (a search by title must no

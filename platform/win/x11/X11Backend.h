@@ -143,8 +143,8 @@ private:
     NativeId m_grabSurface = 0;
     XWindowHandle m_confineWindow;
     Time m_lastTime = CurrentTime;
-    bool m_unmappedSinceCapture = false;
-    std::vector<Window> m_closingFrames;  // frames of destroyed surfaces, until the next screen copy  // a surface went off the screen since the last screen copy
+    bool m_unmappedSinceCapture = false;  // a surface went off the screen since the last screen copy
+    std::vector<Window> m_closingFrames;  // frames of destroyed surfaces, until the next screen copy
 
     int m_wakeFd = -1;  // eventfd; Wake() from any thread
 };
