@@ -101,6 +101,11 @@ bool MainWindowDriver::Launch() {
     return WaitFor([&] { return ListsFilled(); }, 20000, 20) && WaitFor([&] { return Opaque(m_win); }, 5000, 10);
 }
 
+void MainWindowDriver::MoveTo(int cx, int cy) {
+    XTestFakeMotionEvent(m_d, -1, m_ox + cx, m_oy + cy, CurrentTime);
+    XSync(m_d, False);
+}
+
 void MainWindowDriver::ClickAt(int cx, int cy) {
     XTestFakeMotionEvent(m_d, -1, m_ox + cx, m_oy + cy, CurrentTime);
     XTestFakeButtonEvent(m_d, 1, True, CurrentTime);
@@ -161,17 +166,19 @@ bool MainWindowDriver::ChooseFrameRate(int index) {
     // The combo at (109, 125, 82 x 22); its list right below, entries 22 tall.
     ClickAt(150, 136);
     const int ex = m_ox + 150, ey = m_oy + 147 + index * 22 + 11;
-    // The list is the topmost other window under the entry; wait until it
-    // has faded in.
+    // The list is the topmost window above the main one under the entry;
+    // wait until it has faded in.
     Window list = 0;
     auto listAt = [&] {
         Window root, parent, *kids = nullptr;
         unsigned n = 0;
         list = 0;
         if (!XQueryTree(m_d, DefaultRootWindow(m_d), &root, &parent, &kids, &n)) return false;
-        for (unsigned i = n; i-- > 0 && !list;) {
+        // Only windows stacked above the main window: below it lie the
+        // moving scene and other full-screen windows, never the list.
+        for (unsigned i = n; i-- > 0 && !list && kids[i] != m_win;) {
             XWindowAttributes a;
-            if (kids[i] != m_win && XGetWindowAttributes(m_d, kids[i], &a) && a.map_state == IsViewable &&
+            if (XGetWindowAttributes(m_d, kids[i], &a) && a.map_state == IsViewable &&
                 ex >= a.x && ex < a.x + a.width && ey >= a.y && ey < a.y + a.height)
                 list = kids[i];
         }
