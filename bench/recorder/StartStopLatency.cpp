@@ -13,15 +13,12 @@
 // Runs a private Xvfb (1920 x 1080) showing the engine tests' moving scene,
 // and PulseAudio; run by hand, never by ctest.
 
+#include "MainWindowDriver.h"
+
 #include "PulseServer.h"
 #include "Subprocess.h"
 #include "TempDir.h"
 #include "XvfbServer.h"
-
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,14 +46,7 @@ constexpr int kW = 1920, kH = 1080;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-bool WaitFor(const std::function<bool()>& cond, int ms, int stepMs = 2) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!cond()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
-    }
-    return true;
-}
+using benchrecorder::WaitFor;
 
 long long Size(const std::string& path) {
     struct stat st {};
@@ -80,63 +70,6 @@ bool FinishedAvi(const std::string& path) {
     return riff > 0 && riff + 8 == Size(path);
 }
 
-class X {
-public:
-    // Windows may vanish between listing and asking about them: ignore such errors.
-    X() : d(XOpenDisplay(nullptr)) { XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }); }
-    ~X() {
-        if (d) XCloseDisplay(d);
-    }
-    Display* d;
-    Window Titled(const char* title) {
-        Window root, parent, *kids = nullptr, found = 0;
-        unsigned n = 0;
-        if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return 0;
-        for (unsigned i = 0; i < n && !found; ++i) {
-            char* name = nullptr;
-            if (XFetchName(d, kids[i], &name) && name) {
-                if (std::strcmp(name, title) == 0) found = kids[i];
-                XFree(name);
-            }
-        }
-        if (kids) XFree(kids);
-        return found;
-    }
-    bool Viewable(Window w) {
-        XWindowAttributes a;
-        return w && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
-    }
-    void Click(int x, int y) {
-        XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
-        XTestFakeButtonEvent(d, 1, True, CurrentTime);
-        XTestFakeButtonEvent(d, 1, False, CurrentTime);
-        XSync(d, False);
-    }
-    void Tap(KeySym ks, bool ctrl = false) {
-        const KeyCode ctrlCode = XKeysymToKeycode(d, XK_Control_L);
-        if (ctrl) XTestFakeKeyEvent(d, ctrlCode, True, CurrentTime);
-        XTestFakeKeyEvent(d, XKeysymToKeycode(d, ks), True, CurrentTime);
-        XTestFakeKeyEvent(d, XKeysymToKeycode(d, ks), False, CurrentTime);
-        if (ctrl) XTestFakeKeyEvent(d, ctrlCode, False, CurrentTime);
-        XSync(d, False);
-    }
-    // Types a path (letters, digits, "/", ".", "-"), with Shift where the key needs it.
-    void Type(const std::string& s) {
-        const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
-        for (char c : s) {
-            const KeySym ks =
-                c == '/' ? XK_slash : c == '.' ? XK_period : c == '-' ? XK_minus : static_cast<KeySym>(c);
-            const KeyCode code = XKeysymToKeycode(d, ks);
-            const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != ks;
-            if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
-            XTestFakeKeyEvent(d, code, True, CurrentTime);
-            XTestFakeKeyEvent(d, code, False, CurrentTime);
-            if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
-        }
-        XSync(d, False);
-    }
-};
-
 struct Result {
     double startMs = -1, stopMs = -1;
 };
@@ -144,35 +77,18 @@ struct Result {
 // One recording made from the recorder's main window.
 Result Ours(const std::string& folder, const std::string& file, int seconds) {
     Result r;
-    X x;
-    const pid_t pid = testsupport::Spawn({folder + "/orvalo"});
-    Window win = 0;
-    if (!WaitFor([&] { return x.Viewable(win = x.Titled("Orvalo")); }, 20000, 20)) return r;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // timer 1 and the fade-in
-    XWindowAttributes a;
-    XGetWindowAttributes(x.d, win, &a);
-    int ox = 0, oy = 0;
-    Window child;
-    XTranslateCoordinates(x.d, win, DefaultRootWindow(x.d), 0, 0, &ox, &oy, &child);
-    x.Click(ox + 300, oy + 429);  // the output file edit
-    x.Tap(XK_a, true);
-    x.Tap(XK_BackSpace);
-    x.Type(file);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    benchrecorder::MainWindowDriver orvalo(folder);
+    if (!orvalo.Launch()) return r;
+    orvalo.SetOutputFile(file);
 
     const auto t0 = Clock::now();
-    x.Click(ox + 438, oy + 475);  // Start
+    orvalo.ClickStart();
     if (WaitFor([&] { return HasFirstFrame(file); }, 20000)) r.startMs = Since(t0);
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    // A second start brings the hidden window back.
-    const pid_t second = testsupport::Spawn({folder + "/orvalo"});
-    waitpid(second, nullptr, 0);
-    WaitFor([&] { return x.Viewable(win); }, 10000, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));  // the recording's length
+    if (!orvalo.BringBack()) return r;
     const auto t1 = Clock::now();
-    x.Click(ox + 503, oy + 475);  // Stop
+    orvalo.ClickStop();
     if (WaitFor([&] { return FinishedAvi(file); }, 30000)) r.stopMs = Since(t1);
-    testsupport::Terminate(pid, 3000);
     return r;
 }
 

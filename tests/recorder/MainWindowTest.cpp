@@ -49,7 +49,9 @@ TEST_F(MainWindow, ControlsSitAtTheirPlacesInTheirFirstState) {
         EXPECT_EQ(r.bottom, w.rect.bottom);
         EXPECT_EQ(Visible(w.id, w.kind), w.visible);
         EXPECT_EQ(Enabled(w.id, w.kind), w.enabled);
-        if (w.text) EXPECT_EQ(Text(w.id, w.kind), CString(w.text));
+        if (w.text) {
+            EXPECT_EQ(Text(w.id, w.kind), CString(w.text));
+        }
     }
     // "Exit" shares identifier 2 with the hidden Cancel of the base; the two
     // combos of 53 share theirs.
@@ -353,8 +355,11 @@ TEST_F(MainWindow, ValidationRefusesWithItsMessages) {
         SetText(D::IDC_OUTPUT_FILE, CTRLKIND_EDIT, afx::Utf8ToWide(c.path));
         BoxAnswerer boxes(c.answer);
         EXPECT_EQ(dlg->ValidateOutputFile() != FALSE, c.accepted);
-        if (c.message.empty()) EXPECT_TRUE(boxes.texts.empty());
-        else EXPECT_EQ(boxes.texts, std::vector<std::string>{c.message});
+        if (c.message.empty()) {
+            EXPECT_TRUE(boxes.texts.empty());
+        } else {
+            EXPECT_EQ(boxes.texts, std::vector<std::string>{c.message});
+        }
         EXPECT_EQ(Utf8(Text(D::IDC_OUTPUT_FILE, CTRLKIND_EDIT)), c.after);
     }
     EXPECT_FALSE(Exists(out / "new.avi")) << "the check creates nothing";

@@ -56,7 +56,7 @@ constexpr At kAudioDevice{300, 141};
 constexpr At kAudioFormat{159, 279};
 constexpr int kComboTop = 130, kComboHeight = 22, kFormatTop = 268;
 
-bool WaitFor(const std::function<bool()>& cond, int ms) {
+bool WaitFor(const std::function<bool()>& cond, int ms = 10000) {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
         if (cond()) return true;
@@ -65,23 +65,60 @@ bool WaitFor(const std::function<bool()>& cond, int ms) {
     return cond();
 }
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// A deliberate wall-clock wait: the time itself is what the test is about
+// (the length of a recording, a pause inside it, a span in which nothing
+// may happen). Every other wait is for a state, through WaitFor.
+void LetTimePass(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 long long FileSize(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-// The window titled `title` among the root's children (0 if none).
-Window Titled(x11test::Probe& x, const std::string& title) {
+// The window titled `title`: a root child, or a client one level down in
+// a window manager's frame (0 if none). With `viewable`, only a mapped one.
+Window Titled(x11test::Probe& x, const std::string& title, bool viewable = false) {
+    Window found = 0;
+    std::function<void(Window, int)> walk = [&](Window w, int depth) {
+        if (found || depth > 2) return;
+        if (w != x.root()) {
+            std::string name = x.Text(w, "_NET_WM_NAME");
+            if (name.empty()) name = x.Text(w, "WM_NAME");
+            if (name == title && (!viewable || x.Viewable(w))) {
+                found = w;
+                return;
+            }
+        }
+        Window root, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(x.d(), w, &root, &parent, &kids, &n)) return;
+        for (unsigned i = 0; i < n; ++i) walk(kids[i], depth + 1);
+        if (kids) XFree(kids);
+    };
+    walk(x.root(), 0);
+    return found;
+}
+
+// Whether a fade-in has ended: the window is mapped and fully opaque
+// (a layered window at alpha 255 carries no _NET_WM_WINDOW_OPACITY, or
+// its full value).
+bool Opaque(x11test::Probe& x, Window w) {
+    if (!w || !x.Viewable(w)) return false;
+    const std::vector<unsigned long> v = x.Longs(w, "_NET_WM_WINDOW_OPACITY");
+    return v.empty() || v[0] == 0xFFFFFFFFul;
+}
+
+// The topmost mapped root child other than `except` that covers the
+// screen point (px, py), 0 if none: a popup list or menu.
+Window PopupAt(x11test::Probe& x, int px, int py, Window except) {
     Window root, parent, *kids = nullptr;
     unsigned n = 0;
     Window found = 0;
     if (!XQueryTree(x.d(), x.root(), &root, &parent, &kids, &n)) return 0;
-    for (unsigned i = 0; i < n && !found; ++i) {
-        std::string name = x.Text(kids[i], "_NET_WM_NAME");
-        if (name.empty()) name = x.Text(kids[i], "WM_NAME");
-        if (name == title) found = kids[i];
+    for (unsigned i = n; i-- > 0 && !found;) {
+        XWindowAttributes a;
+        if (kids[i] == except || !XGetWindowAttributes(x.d(), kids[i], &a) || a.map_state != IsViewable) continue;
+        if (px >= a.x && px < a.x + a.width && py >= a.y && py < a.y + a.height) found = kids[i];
     }
     if (kids) XFree(kids);
     return found;
@@ -111,21 +148,41 @@ private:
 
 class RecorderE2E : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { StartServers(kScreenW, kScreenH); }
+    static void TearDownTestSuite() {
+        if (s_wm > 0) testsupport::Terminate(s_wm, 3000);
+        s_wm = -1;
+        delete s_pulse;
+        delete s_xvfb;
+        s_pulse = nullptr;
+        s_xvfb = nullptr;
+    }
+    // The suite's X server of w x h and its sound server; a suite of its own
+    // screen size calls this from its own SetUpTestSuite. With
+    // REGION_TEST_WM=openbox the suite runs under openbox.
+    static void StartServers(int w, int h) {
         // Windows come and go while the test walks the tree (message boxes
         // closing): a request about a window just destroyed is no failure.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        s_xvfb = new testsupport::XvfbServer(kScreenW, kScreenH);
+        s_xvfb = new testsupport::XvfbServer(w, h);
         s_pulse = new testsupport::PulseServer();
+        if (UnderWindowManager() && s_xvfb->ok()) {
+            s_wm = testsupport::Spawn({"openbox", "--sm-disable"});
+            x11test::Probe probe;
+            WaitFor([&] { return !probe.Longs(probe.root(), "_NET_SUPPORTING_WM_CHECK").empty(); }, 10000);
+        }
     }
-    static void TearDownTestSuite() {
-        delete s_pulse;
-        delete s_xvfb;
+    static bool UnderWindowManager() {
+        const char* wm = std::getenv("REGION_TEST_WM");
+        return wm && std::string(wm) == "openbox";
     }
 
     void SetUp() override {
         ASSERT_TRUE(s_xvfb->ok());
         ASSERT_TRUE(s_pulse->ok());
+        if (UnderWindowManager()) {
+            ASSERT_GT(s_wm, 0) << "openbox did not start";
+        }
         unsetenv("KTWIN_BACKEND");
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         setenv("HOME", home.path().c_str(), 1);
@@ -142,12 +199,23 @@ protected:
     void Launch() {
         pid = testsupport::Spawn({folder / "orvalo"});
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(WaitFor([&] { return (win = Titled(x, "Orvalo")) != 0 && x.Viewable(win); }, 20000))
+        ASSERT_TRUE(WaitFor([&] { return (win = Titled(x, "Orvalo", true)) != 0; }, 20000))
             << "the main window never showed";
+        // A window manager may place the window after it is mapped: the
+        // origin is taken once it has the keyboard.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                Window focus = 0;
+                int revert = 0;
+                XGetInputFocus(x.d(), &focus, &revert);
+                return focus == win;
+            },
+            10000))
+            << "the main window did not get the keyboard";
         const RECT g = x.Geometry(win);
         origin = {g.left, g.top};
         ASSERT_TRUE(WaitFor([&] { return HasText(113, 129, 40, 14); }, 20000)) << "the lists were never filled";
-        Sleep(300);  // the fade-in
+        ASSERT_TRUE(WaitFor([&] { return Opaque(x, win); }, 5000)) << "the fade-in did not end";
     }
     // Whether a client rectangle holds more than a few pixels unlike its first one.
     bool HasText(int cx, int cy, int w, int h) {
@@ -160,9 +228,14 @@ protected:
         XDestroyImage(img);
         return differ > 5;
     }
-    void Click(At p) {
-        x.Click(origin.x + p.x, origin.y + p.y);
-        Sleep(150);
+    // XTest events reach the program in the order they are sent, so a
+    // click needs no wait before the next one; what it brings about is
+    // waited for by the caller.
+    void Click(At p) { x.Click(origin.x + p.x, origin.y + p.y); }
+    // A click at the client point of another window `w`.
+    void ClickIn(Window w, int cx, int cy) {
+        const RECT g = x.Geometry(w);
+        x.Click(g.left + cx, g.top + cy);
     }
     void Key(KeySym ks, bool shift = false) {
         if (shift) x.Key(XK_Shift_L, true);
@@ -183,7 +256,6 @@ protected:
             const bool shift = XkbKeycodeToKeysym(x.d(), code, 0, 0) != ks;
             Key(ks, shift);
         }
-        Sleep(100);
     }
     // Replaces the text of the edit at `p`.
     void TypeInto(At p, const std::string& text) {
@@ -197,10 +269,13 @@ protected:
     // Opens a combo box and clicks its entry `index` (entries 22 pixels
     // tall, the list right below the field).
     void ChooseEntry(At combo, int comboBottom, int index) {
+        const int ex = origin.x + combo.x, ey = origin.y + comboBottom + index * 22 + 11;
         Click(combo);
-        Sleep(400);  // the list fades in
-        x.Click(origin.x + combo.x, origin.y + comboBottom + index * 22 + 11);
-        Sleep(400);
+        Window list = 0;
+        ASSERT_TRUE(WaitFor([&] { return Opaque(x, list = PopupAt(x, ex, ey, win)); }, 5000))
+            << "the list did not pop up";
+        x.Click(ex, ey);
+        ASSERT_TRUE(WaitFor([&] { return !x.Viewable(list); }, 5000)) << "the list stayed up";
     }
     bool Mapped() { return win && x.Viewable(win); }
     // A second start brings the hidden window back, as it does for a user.
@@ -209,7 +284,7 @@ protected:
         int status = 0;
         ASSERT_TRUE(WaitFor([&] { return waitpid(second, &status, WNOHANG) == second; }, 10000));
         ASSERT_TRUE(WaitFor([&] { return Mapped(); }, 5000));
-        Sleep(300);
+        ASSERT_TRUE(WaitFor([&] { return Opaque(x, win); }, 5000)) << "the window did not fade in";
     }
     // A message box titled "Tips" (0 while none is mapped).
     Window Tips() {
@@ -220,8 +295,7 @@ protected:
     // right edge, in its bottom row.
     void AnswerTips(int fromRight) {
         Window t = 0;
-        ASSERT_TRUE(WaitFor([&] { return (t = Tips()) != 0; }, 5000));
-        Sleep(400);
+        ASSERT_TRUE(WaitFor([&] { return Opaque(x, t = Tips()); }, 5000)) << "no message box";
         const RECT r = x.Geometry(t);
         x.Click(r.right - fromRight, r.bottom - 20);
         ASSERT_TRUE(WaitFor([&] { return Tips() == 0; }, 5000));
@@ -243,10 +317,19 @@ protected:
         Click(kStart);
         ASSERT_TRUE(WaitFor([&] { return !Mapped(); }, 10000)) << "a screen recording hides the window";
         ASSERT_TRUE(WaitFor([&] { return FileSize(file) >= 0; }, 15000)) << "the engine made no file";
-        Sleep(ms);
+        LetTimePass(ms);  // the recording's length
         ASSERT_NO_FATAL_FAILURE(Restore());
         Click(kStop);
         EXPECT_TRUE(Mapped());
+    }
+    // Records in a mode that keeps the window shown (camera, audio) for
+    // `ms` after the file appears, then stops.
+    void RecordInPlace(const std::string& file, int ms) {
+        Click(kStart);
+        ASSERT_TRUE(WaitFor([&] { return FileSize(file) >= 0; }, 15000))
+            << "the engine made no file" << (Tips() ? ": a message box is up" : "");
+        LetTimePass(ms);  // the recording's length
+        Click(kStop);
     }
     // The index of the tone microphone in the engine's audio input list.
     static int ToneIndex() {
@@ -258,6 +341,7 @@ protected:
 
     static inline testsupport::XvfbServer* s_xvfb = nullptr;
     static inline testsupport::PulseServer* s_pulse = nullptr;
+    static inline pid_t s_wm = -1;
     testsupport::Watchdog dog{240, "recorder end to end"};
     testsupport::TempDir runtime;
     testsupport::TempDir home;

@@ -88,11 +88,11 @@ TEST_F(RecorderE2E, CameraRecordingWithAPause) {
     // the writer's buffer for a while).
     ASSERT_TRUE(WaitFor([&] { return FileSize(file) >= 0; }, 15000)) << (Tips() ? "a message box is up" : "");
     EXPECT_TRUE(Mapped()) << "a camera recording leaves the window shown";
-    Sleep(2000);
-    Click(kStart);  // pause
-    Sleep(3000);
-    Click(kStart);  // resume
-    Sleep(2000);
+    LetTimePass(2000);  // recorded
+    Click(kStart);      // pause
+    LetTimePass(3000);  // paused: not in the file
+    Click(kStart);      // resume
+    LetTimePass(2000);  // recorded
     Click(kStop);
     const auto streams = Finished(file, "video");
     const auto* v = enginetest::Find(streams, "video");
@@ -113,7 +113,7 @@ TEST_F(RecorderE2E, AudioOnlyWavAndWma) {
     TypeInto(kOutputFile, out / "tone");  // the extension follows the format
     Click(kStart);
     ASSERT_TRUE(WaitFor([&] { return FileSize(wav) >= 0; }, 15000));
-    Sleep(1500);
+    LetTimePass(1500);  // the recording's length
     Click(kStop);
     auto streams = Finished(wav, "audio");
     const auto* a = enginetest::Find(streams, "audio");
@@ -131,7 +131,7 @@ TEST_F(RecorderE2E, AudioOnlyWavAndWma) {
     const std::string wma = out / "tone.wma";
     Click(kStart);
     ASSERT_TRUE(WaitFor([&] { return FileSize(wma) >= 0; }, 15000));
-    Sleep(1500);
+    LetTimePass(1500);  // the recording's length
     Click(kStop);
     streams = Finished(wma, "audio");
     a = enginetest::Find(streams, "audio");
@@ -156,7 +156,7 @@ TEST_F(RecorderE2E, RefusedOutputPathsLeaveNoFileAndAnIdleWindow) {
     TypeInto(kOutputFile, old);
     Click(kStart);
     ASSERT_NO_FATAL_FAILURE(AnswerTips(117));  // No
-    Sleep(1000);
+    LetTimePass(1000);  // a span in which no recording may start
     EXPECT_EQ(FileSize(old), 4);
     EXPECT_EQ(FileSize(out / "missing"), -1);
     EXPECT_EQ(FileSize(home / "new.wav"), -1);
@@ -169,7 +169,7 @@ TEST_F(RecorderE2E, EnterKeepsTheWindowEscEndsTheProgram) {
     ASSERT_NO_FATAL_FAILURE(Launch());
     Click(kOutputFile);
     x.Tap(XK_Return);
-    Sleep(1000);
+    LetTimePass(1000);  // a span in which the program may not end
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "Enter closed the recorder";
     EXPECT_TRUE(Mapped());

@@ -92,8 +92,7 @@ protected:
             },
             5000);
         XSelectInput(x.d(), x.root(), NoEventMask);
-        if (!opened) return false;
-        Sleep(100);
+        if (!opened || !WaitFor([&] { return Opaque(x, menu); }, 3000)) return false;
         const RECT g = x.Geometry(menu);
         x.Click(g.left + 30, g.top + 3 + 25 * index + 12);
         return WaitFor([&] { return !x.Viewable(menu); }, 3000);
@@ -131,8 +130,7 @@ TEST_F(RecorderTrayE2E, TrayClicksHideAndShowAndTheMenuStopsAScreenRecording) {
     ClickTray(1);
     EXPECT_TRUE(WaitFor([&] { return !Mapped(); }, 5000)) << "a left click hides the window";
     ClickTray(1);
-    EXPECT_TRUE(WaitFor([&] { return Mapped(); }, 5000)) << "a second one shows it";
-    Sleep(300);
+    EXPECT_TRUE(WaitFor([&] { return Opaque(x, win); }, 5000)) << "a second one shows it";
 
     ASSERT_NO_FATAL_FAILURE(StartScreenRecording());
     EXPECT_TRUE(WaitFor([&] { return TipIsTime(); }, 5000)) << "the tip shows the elapsed time: " << TrayTip();
@@ -219,8 +217,7 @@ TEST_F(RecorderTrayE2E, ExitHandsTheRecordingToAHostInAnotherProcess) {
     ASSERT_NO_FATAL_FAILURE(StartScreenRecording());
     ASSERT_TRUE(WaitFor([&] { return Since(startedAt) > 1.5; }, 5000));
     ASSERT_TRUE(ChooseTrayMenuItem(1));
-    ASSERT_TRUE(WaitFor([&] { return Mapped(); }, 10000));
-    Sleep(300);
+    ASSERT_TRUE(WaitFor([&] { return Opaque(x, win); }, 10000));
     Click(kExit);
 
     EXPECT_EQ(WaitExit(pid, 15000), 0) << "the recorder ends";

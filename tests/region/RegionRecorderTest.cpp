@@ -5,30 +5,9 @@
 // 200 x 150 area rounded down to multiples of 4) and shows the desk at
 // (300, 250); a cancelled selection leaves the area as it was.
 
-#include "MediaProbe.h"
-#include "Subprocess.h"
-#include "TempDir.h"
-#include "Watchdog.h"
-#include "XvfbServer.h"
+#include "RecorderE2EFixture.h"
 
-#include <gtest/gtest.h>
-
-#include "x11/X11Includes.h"
-
-#include "../x11/X11TestUtil.h"
-
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <memory>
-#include <string>
-#include <thread>
-
-using namespace x11test;
 
 namespace {
 
@@ -40,69 +19,33 @@ const uint32_t kTiles[3] = {0x1E3C5A, 0xC87828, 0x46A06E};
 uint32_t DeskPixel(int x, int y) { return kTiles[(x / 37 + y / 37) % 3]; }
 uint32_t BandOver(uint32_t below) { return ~(below ^ 0xFF0000u) & 0xFFFFFFu; }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-bool WindowManaged() {
-    const char* wm = std::getenv("REGION_TEST_WM");
-    return wm && std::string(wm) == "openbox";
-}
-
-long long FileSize(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
-
-class RegionRecorder : public ::testing::Test {
+class RegionRecorder : public RecorderE2E {
 protected:
+    static void SetUpTestSuite() { StartServers(kW, kH); }
+
     void SetUp() override {
-        ASSERT_TRUE(m_xvfb.ok());
-        if (WindowManaged()) {
-            m_wm = testsupport::Spawn({"openbox", "--sm-disable"});
-            ASSERT_GT(m_wm, 0);
-            ASSERT_TRUE(WaitFor([&] { return !m_probe.Longs(m_probe.root(), "_NET_SUPPORTING_WM_CHECK").empty(); }))
-                << "openbox did not start";
-        }
+        ASSERT_NO_FATAL_FAILURE(RecorderE2E::SetUp());
         MakeDesk();
-        setenv("HOME", m_home.path().c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);  // a single-instance lock of its own
-        m_orvalo = testsupport::Spawn({std::string(KT_DIST_DIR) + "/orvalo"});
-        ASSERT_GT(m_orvalo, 0);
-        ASSERT_TRUE(WaitFor([&] { return (m_main = FindTitled("Orvalo")) != 0 && m_probe.Viewable(m_main); }))
-            << "the recorder's window did not appear";
-        ASSERT_TRUE(WaitFor([&] {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(m_probe.d(), &focus, &revert);
-            return focus == m_main;
-        })) << "the recorder's window did not get the keyboard";
-        const RECT g = m_probe.Geometry(m_main);
-        m_origin = POINT{g.left, g.top};
-        ASSERT_EQ(g.right - g.left, kWinW);
+        ASSERT_NO_FATAL_FAILURE(Launch());
+        ASSERT_EQ(x.Geometry(win).right - origin.x, kWinW);
         // Drawn once the caption's gradient is there (not the desk).
         ASSERT_TRUE(WaitFor([&] {
-            return m_probe.Pixel(m_origin.x + 300, m_origin.y + 10) != DeskPixel(m_origin.x + 300, m_origin.y + 10);
-        }));
+            return x.Pixel(origin.x + 300, origin.y + 10) != DeskPixel(origin.x + 300, origin.y + 10);
+        }, 10000));
     }
     void TearDown() override {
-        if (m_orvalo > 0) testsupport::Terminate(m_orvalo);
-        if (m_desk) XDestroyWindow(m_probe.d(), m_desk);
-        XSync(m_probe.d(), False);
-        testsupport::Terminate(m_wm);
+        RecorderE2E::TearDown();
+        pid = -1;
+        if (m_desk) XDestroyWindow(x.d(), m_desk);
+        XSync(x.d(), False);
     }
 
     // Another program's window at the bottom, its tiles a background the
     // server paints itself.
     void MakeDesk() {
-        Display* d = m_probe.d();
+        Display* d = x.d();
         const int s = DefaultScreen(d);
-        Pixmap tiles = XCreatePixmap(d, m_probe.root(), 3 * 37, 3 * 37, DefaultDepth(d, s));
+        Pixmap tiles = XCreatePixmap(d, x.root(), 3 * 37, 3 * 37, DefaultDepth(d, s));
         GC gc = XCreateGC(d, tiles, 0, nullptr);
         for (int ty = 0; ty < 3; ++ty)
             for (int tx = 0; tx < 3; ++tx) {
@@ -113,7 +56,7 @@ protected:
         XSetWindowAttributes a{};
         a.override_redirect = True;
         a.background_pixmap = tiles;
-        m_desk = XCreateWindow(d, m_probe.root(), 0, 0, kW, kH, 0, CopyFromParent, InputOutput, CopyFromParent,
+        m_desk = XCreateWindow(d, x.root(), 0, 0, kW, kH, 0, CopyFromParent, InputOutput, CopyFromParent,
                                CWOverrideRedirect | CWBackPixmap, &a);
         XFreePixmap(d, tiles);
         XMapWindow(d, m_desk);
@@ -121,43 +64,23 @@ protected:
         XSync(d, False);
     }
 
-    // A client window titled `title` (a root child, or one level down
-    // inside a window manager's frame).
-    Window FindTitled(const std::string& title) {
-        Window found = 0;
-        std::function<void(Window, int)> walk = [&](Window w, int depth) {
-            if (found || depth > 2) return;
-            if (w != m_probe.root() && m_probe.Text(w, "_NET_WM_NAME") == title) {
-                found = w;
-                return;
-            }
-            Window root, parent, *kids = nullptr;
-            unsigned n = 0;
-            if (!XQueryTree(m_probe.d(), w, &root, &parent, &kids, &n)) return;
-            for (unsigned i = 0; i < n; ++i) walk(kids[i], depth + 1);
-            if (kids) XFree(kids);
-        };
-        walk(m_probe.root(), 0);
-        return found;
-    }
-
     std::string Where() {
-        const RECT g = m_probe.Geometry(m_main);
+        const RECT g = x.Geometry(win);
         Window focus = 0;
         int revert = 0;
-        XGetInputFocus(m_probe.d(), &focus, &revert);
+        XGetInputFocus(x.d(), &focus, &revert);
         return " (main window " + std::to_string(g.left) + "," + std::to_string(g.top) + " viewable " +
-               std::to_string(m_probe.Viewable(m_main)) + ", clicked at origin " + std::to_string(m_origin.x) + "," +
-               std::to_string(m_origin.y) + ", focus " + std::to_string(focus == m_main) + ")" + Tops();
+               std::to_string(x.Viewable(win)) + ", clicked at origin " + std::to_string(origin.x) + "," +
+               std::to_string(origin.y) + ", focus " + std::to_string(focus == win) + ")" + Tops();
     }
     std::string Tops() {
         std::string out;
         Window root, parent, *kids = nullptr;
         unsigned n = 0;
-        XQueryTree(m_probe.d(), m_probe.root(), &root, &parent, &kids, &n);
+        XQueryTree(x.d(), x.root(), &root, &parent, &kids, &n);
         for (unsigned i = 0; i < n; ++i) {
             XWindowAttributes a;
-            if (XGetWindowAttributes(m_probe.d(), kids[i], &a) && a.map_state == IsViewable)
+            if (XGetWindowAttributes(x.d(), kids[i], &a) && a.map_state == IsViewable)
                 out += " [" + std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.width) + "x" +
                        std::to_string(a.height) + "]";
         }
@@ -167,7 +90,7 @@ protected:
 
     // A checksum of the screen's pixels in `r` (client coordinates).
     uint64_t Checksum(const RECT& r) {
-        XImage* img = XGetImage(m_probe.d(), m_probe.root(), m_origin.x + r.left, m_origin.y + r.top,
+        XImage* img = XGetImage(x.d(), x.root(), origin.x + r.left, origin.y + r.top,
                                 r.right - r.left, r.bottom - r.top, AllPlanes, ZPixmap);
         if (!img) return 0;
         uint64_t sum = 0;
@@ -182,29 +105,22 @@ protected:
     void ChooseCustomArea() {
         const RECT manual{391, 125, 391 + 180, 125 + 22};
         const uint64_t before = Checksum(manual);
-        ClickAt(140 + 10, 90 + 11);
+        Click({140 + 10, 90 + 11});
         EXPECT_TRUE(WaitFor([&] { return Checksum(manual) != before; }, 3000))
             << "\"Manual Fetching Area\" was not enabled by \"Custom Area\"";
-    }
-
-    // A click at client coordinates of the main window.
-    void ClickAt(int x, int y) {
-        m_probe.MoveTo(m_origin.x + x, m_origin.y + y);
-        m_probe.Button(1, true);
-        m_probe.Button(1, false);
     }
 
     // The full-screen overlay is up: the main window is gone and a window
     // covering the screen is on it.
     bool OverlayShown() {
-        if (m_probe.Viewable(m_main)) return false;
+        if (x.Viewable(win)) return false;
         Window root, parent, *kids = nullptr;
         unsigned n = 0;
         bool shown = false;
-        if (!XQueryTree(m_probe.d(), m_probe.root(), &root, &parent, &kids, &n)) return false;
+        if (!XQueryTree(x.d(), x.root(), &root, &parent, &kids, &n)) return false;
         for (unsigned i = 0; i < n && !shown; ++i) {
             XWindowAttributes a;
-            shown = kids[i] != m_desk && XGetWindowAttributes(m_probe.d(), kids[i], &a) &&
+            shown = kids[i] != m_desk && XGetWindowAttributes(x.d(), kids[i], &a) &&
                     a.map_state == IsViewable && a.x == 0 && a.y == 0 && a.width == kW && a.height == kH;
         }
         if (kids) XFree(kids);
@@ -213,68 +129,59 @@ protected:
 
     // Records the area currently set for a moment and returns the file.
     std::string RecordBriefly() {
-        const std::string out = m_home / "new.avi";
+        const std::string file = home / "new.avi";
         // Start works once the engine is made (500 ms after the window
         // opened): click until the window hides for the recording.
         EXPECT_TRUE(WaitFor(
             [&] {
-                ClickAt(kWinW - 195 + 27, kWinH - 40 + 15);
-                return WaitFor([&] { return !m_probe.Viewable(m_main); }, 1000);
+                Click({kWinW - 195 + 27, kWinH - 40 + 15});
+                return WaitFor([&] { return !x.Viewable(win); }, 1000);
             },
             15000))
             << "the recording did not start";
-        EXPECT_TRUE(WaitFor([&] { return FileSize(out) >= 0; })) << "no output file " << out;
-        // The recording's length (a static picture writes next to nothing
-        // until it ends, so there is no state to wait for).
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_TRUE(WaitFor([&] { return FileSize(file) >= 0; })) << "no output file " << file;
+        // The recording's length: the test wants a recording, and a static
+        // picture writes next to nothing until it ends.
+        LetTimePass(1500);
         // The window is hidden: Stop (command 50) as a posted WM_COMMAND.
         XEvent ev{};
         ev.xclient.type = ClientMessage;
-        ev.xclient.window = m_main;
-        ev.xclient.message_type = m_probe.A("_WIN32_MESSAGE");
+        ev.xclient.window = win;
+        ev.xclient.message_type = x.A("_WIN32_MESSAGE");
         ev.xclient.format = 32;
         ev.xclient.data.l[0] = 0x0111;  // WM_COMMAND
         ev.xclient.data.l[1] = 50;
-        XSendEvent(m_probe.d(), m_main, False, NoEventMask, &ev);
-        XSync(m_probe.d(), False);
-        EXPECT_TRUE(WaitFor([&] { return m_probe.Viewable(m_main); })) << "the window did not come back after Stop";
-        return out;
+        XSendEvent(x.d(), win, False, NoEventMask, &ev);
+        XSync(x.d(), False);
+        EXPECT_TRUE(WaitFor([&] { return x.Viewable(win); })) << "the window did not come back after Stop";
+        return file;
     }
 
-    testsupport::Watchdog m_watchdog{150, "region selection in the recorder"};
-    testsupport::XvfbServer m_xvfb{kW, kH};
-    Probe m_probe;
-    testsupport::TempDir m_home;
-    testsupport::TempDir m_runtime;
-    pid_t m_wm = -1;
-    pid_t m_orvalo = -1;
     Window m_desk = 0;
-    Window m_main = 0;
-    POINT m_origin{0, 0};
 };
 
 }  // namespace
 
 TEST_F(RegionRecorder, DraggedAreaIsRecorded) {
     ChooseCustomArea();
-    ClickAt(391 + 90, 125 + 11);   // "Manual Fetching Area"
+    Click({391 + 90, 125 + 11});   // "Manual Fetching Area"
     ASSERT_TRUE(WaitFor([&] { return OverlayShown(); })) << "the selection overlay did not open" << Where();
     // The main window's place shows the desk on the frozen screen.
-    const POINT inMain{m_origin.x + kWinW / 2, m_origin.y + kWinH / 2};
-    EXPECT_TRUE(WaitFor([&] { return m_probe.Pixel(inMain.x, inMain.y) == DeskPixel(inMain.x, inMain.y); }, 3000))
+    const POINT inMain{origin.x + kWinW / 2, origin.y + kWinH / 2};
+    EXPECT_TRUE(WaitFor([&] { return x.Pixel(inMain.x, inMain.y) == DeskPixel(inMain.x, inMain.y); }, 3000))
         << "the main window is on the frozen screen";
 
-    m_probe.MoveTo(500, 400);
-    m_probe.Button(1, true);
-    m_probe.MoveTo(420, 330);
-    m_probe.MoveTo(300, 250);
-    EXPECT_TRUE(WaitFor([&] { return m_probe.Pixel(400, 250) == BandOver(DeskPixel(400, 250)); }, 3000))
+    x.MoveTo(500, 400);
+    x.Button(1, true);
+    x.MoveTo(420, 330);
+    x.MoveTo(300, 250);
+    EXPECT_TRUE(WaitFor([&] { return x.Pixel(400, 250) == BandOver(DeskPixel(400, 250)); }, 3000))
         << "no band";
-    m_probe.Button(1, false);
-    ASSERT_TRUE(WaitFor([&] { return m_probe.Viewable(m_main); })) << "the main window did not come back";
-    const RECT g = m_probe.Geometry(m_main);
-    EXPECT_EQ(g.left, m_origin.x) << "back in its place";
-    EXPECT_EQ(g.top, m_origin.y);
+    x.Button(1, false);
+    ASSERT_TRUE(WaitFor([&] { return x.Viewable(win); })) << "the main window did not come back";
+    const RECT g = x.Geometry(win);
+    EXPECT_EQ(g.left, origin.x) << "back in its place";
+    EXPECT_EQ(g.top, origin.y);
     EXPECT_EQ(g.right - g.left, kWinW);
 
     const std::string file = RecordBriefly();
@@ -307,15 +214,15 @@ TEST_F(RegionRecorder, DraggedAreaIsRecorded) {
 
 TEST_F(RegionRecorder, CancelledSelectionKeepsTheArea) {
     ChooseCustomArea();  // 0, 0, 320 x 240
-    ClickAt(391 + 90, 125 + 11);
+    Click({391 + 90, 125 + 11});
     ASSERT_TRUE(WaitFor([&] { return OverlayShown(); })) << "the selection overlay did not open" << Where();
-    m_probe.MoveTo(500, 400);
-    m_probe.Button(1, true);
-    m_probe.MoveTo(300, 250);
-    EXPECT_TRUE(WaitFor([&] { return m_probe.Pixel(400, 250) == BandOver(DeskPixel(400, 250)); }, 3000));
-    m_probe.Tap(XK_Escape);
-    m_probe.Button(1, false);
-    ASSERT_TRUE(WaitFor([&] { return m_probe.Viewable(m_main); })) << "the main window did not come back";
+    x.MoveTo(500, 400);
+    x.Button(1, true);
+    x.MoveTo(300, 250);
+    EXPECT_TRUE(WaitFor([&] { return x.Pixel(400, 250) == BandOver(DeskPixel(400, 250)); }, 3000));
+    x.Tap(XK_Escape);
+    x.Button(1, false);
+    ASSERT_TRUE(WaitFor([&] { return x.Viewable(win); })) << "the main window did not come back";
 
     const std::string file = RecordBriefly();
     const auto streams = enginetest::Probe(file);

@@ -1,0 +1,443 @@
+// The cost of a full-screen recording made from the recorder's main window,
+// side by side in one run with ffmpeg's x11grab recording the same moving
+// screen with the encoder settings our engine uses for "H.264 Video (x264)"
+// (libx264 ultrafast, crf 23, no B-frames, GOP of 2 s, yuv420p, cursor drawn,
+// AVI). The two recordings run one after the other, never at once, so that
+// neither steals the other's CPU.
+//
+//   build/bin/recording_cost_bench [SECONDS]     (default 60)
+//
+// Reports, for each recorder:
+//   CPU per frame   utime + stime from /proc/PID/stat over the recording
+//                   (ours: from just before the click on "Start" to the
+//                   finished file; ffmpeg: its whole life), divided by the
+//                   frames in the file;
+//   frames          counted by ffprobe -count_frames, against the frames the
+//                   wall time from start to stop asks for at 30 fps;
+//   RSS             VmRSS sampled every second: first, max, last;
+//   answer          ours only: while recording, the pointer is moved onto
+//                   and off "Stop" (its hover look; the volume slider stays
+//                   hidden in a recording without sound, and a click on any
+//                   visible control would end or pause the recording); the
+//                   time from the XTest motion to the changed pixels.
+//
+// Runs a private Xvfb (1920 x 1080) showing the engine tests' moving scene,
+// and PulseAudio; run by hand, never by ctest.
+
+#include "PulseServer.h"
+#include "Subprocess.h"
+#include "TempDir.h"
+#include "XvfbServer.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kW = 1920, kH = 1080, kFps = 30;
+// Main window client positions (606 x 500 client).
+constexpr int kFrameRateX = 150, kFrameRateBottom = 147;  // combo at 109, 125, 82 x 22
+constexpr int kFrameRate30 = 7;                           // "30", the eighth entry
+constexpr int kOutputX = 300, kOutputY = 429;
+constexpr int kStartX = 438, kStartY = 475;
+constexpr int kStopX = 503, kStopY = 475;            // button at 476, 460, 55 x 30
+constexpr int kStopLeft = 476, kStopTop = 460, kStopW = 55, kStopH = 30;
+constexpr int kHoverRounds = 10;
+
+double Since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool WaitFor(const std::function<bool()>& cond, int ms, int stepMs = 2) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (!cond()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+    }
+    return true;
+}
+
+long long Size(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// A finished AVI: the RIFF chunk's size field covers the whole file.
+bool FinishedAvi(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    unsigned char h[8] = {};
+    if (!f.read(reinterpret_cast<char*>(h), 8) || std::memcmp(h, "RIFF", 4) != 0) return false;
+    const long long riff = h[4] | (h[5] << 8) | (h[6] << 16) | (static_cast<long long>(h[7]) << 24);
+    return riff > 0 && riff + 8 == Size(path);
+}
+
+// utime + stime of a process so far, in seconds (-1 when it is gone).
+double CpuSeconds(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(f, line)) return -1;
+    const size_t close = line.rfind(')');  // the command name may hold spaces
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long RssKb(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// Samples a process's resident memory every second on a thread of its own.
+class RssSampler {
+public:
+    explicit RssSampler(pid_t pid) : m_thread([this, pid] {
+        while (!m_stop) {
+            const long kb = RssKb(pid);
+            if (kb > 0) m_samples.push_back(kb);
+            for (int i = 0; i < 100 && !m_stop; ++i) SleepMs(10);
+        }
+    }) {}
+    ~RssSampler() { Stop(); }
+    const std::vector<long>& Stop() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        return m_samples;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<long> m_samples;
+    std::thread m_thread;
+};
+
+long FrameCount(const std::string& file) {
+    std::string out;
+    testsupport::Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                      "stream=nb_read_frames", "-of", "csv=p=0", file},
+                     &out);
+    return std::atol(out.c_str());
+}
+
+std::string FrameRate(const std::string& file) {
+    std::string out;
+    testsupport::Run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=r_frame_rate",
+                      "-of", "csv=p=0", file},
+                     &out);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+class X {
+public:
+    // Windows may vanish between listing and asking about them: ignore such errors.
+    X() : d(XOpenDisplay(nullptr)) { XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }); }
+    ~X() {
+        if (d) XCloseDisplay(d);
+    }
+    X(const X&) = delete;
+    X& operator=(const X&) = delete;
+    Display* d;
+    Window Titled(const char* title) {
+        Window root, parent, *kids = nullptr, found = 0;
+        unsigned n = 0;
+        if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return 0;
+        for (unsigned i = 0; i < n && !found; ++i) {
+            char* name = nullptr;
+            if (XFetchName(d, kids[i], &name) && name) {
+                if (std::strcmp(name, title) == 0) found = kids[i];
+                XFree(name);
+            }
+        }
+        if (kids) XFree(kids);
+        return found;
+    }
+    bool Viewable(Window w) {
+        XWindowAttributes a;
+        return w && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+    }
+    void Move(int x, int y) {
+        XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+        XSync(d, False);
+    }
+    void Click(int x, int y) {
+        Move(x, y);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XSync(d, False);
+    }
+    void Tap(KeySym ks, bool ctrl = false) {
+        const KeyCode ctrlCode = XKeysymToKeycode(d, XK_Control_L);
+        if (ctrl) XTestFakeKeyEvent(d, ctrlCode, True, CurrentTime);
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, ks), True, CurrentTime);
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, ks), False, CurrentTime);
+        if (ctrl) XTestFakeKeyEvent(d, ctrlCode, False, CurrentTime);
+        XSync(d, False);
+    }
+    // Types a path (letters, digits, "/", ".", "-", "_"), with Shift where the key needs it.
+    void Type(const std::string& s) {
+        const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+        for (char c : s) {
+            const KeySym ks = c == '/'   ? XK_slash
+                              : c == '.' ? XK_period
+                              : c == '-' ? XK_minus
+                              : c == '_' ? XK_underscore
+                                         : static_cast<KeySym>(c);
+            const KeyCode code = XKeysymToKeycode(d, ks);
+            const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != ks;
+            if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
+            XTestFakeKeyEvent(d, code, True, CurrentTime);
+            XTestFakeKeyEvent(d, code, False, CurrentTime);
+            if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
+        }
+        XSync(d, False);
+    }
+    // The pixels of a screen rectangle, packed; empty when unreadable.
+    std::vector<unsigned long> Pixels(int x, int y, int w, int h) {
+        std::vector<unsigned long> px;
+        XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, w, h, AllPlanes, ZPixmap);
+        if (!img) return px;
+        px.reserve(static_cast<size_t>(w) * h);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) px.push_back(XGetPixel(img, i, j));
+        XDestroyImage(img);
+        return px;
+    }
+};
+
+struct Cost {
+    bool ok = false;
+    double cpuS = 0, wallS = 0;
+    long frames = 0;
+    std::string rate;
+    std::vector<long> rss;
+    std::vector<double> answerMs;  // ours only
+};
+
+// Moves the pointer to (px, py) and waits until the rectangle's pixels
+// differ from `before`; the time taken, or -1 after a second without change.
+double Answer(X& x, int px, int py, int rx, int ry, int rw, int rh) {
+    const auto before = x.Pixels(rx, ry, rw, rh);
+    const auto t0 = Clock::now();
+    x.Move(px, py);
+    if (!WaitFor([&] { return x.Pixels(rx, ry, rw, rh) != before; }, 1000, 1)) return -1;
+    return Since(t0);
+}
+
+// One recording made from the recorder's main window.
+Cost Ours(const std::string& folder, const std::string& file, int seconds) {
+    Cost c;
+    X x;
+    const pid_t pid = testsupport::Spawn({folder + "/orvalo"});
+    Window win = 0;
+    if (!WaitFor([&] { return x.Viewable(win = x.Titled("Orvalo")); }, 20000, 20)) {
+        std::fprintf(stderr, "recording_cost_bench: the recorder's window never showed\n");
+        testsupport::Terminate(pid, 3000);
+        return c;
+    }
+    SleepMs(1500);  // timer 1 fills the lists; the fade-in
+    int ox = 0, oy = 0;
+    Window child;
+    XTranslateCoordinates(x.d, win, DefaultRootWindow(x.d), 0, 0, &ox, &oy, &child);
+    // Frame rate "30": open the combo and click its eighth entry (22 px each).
+    x.Click(ox + kFrameRateX, oy + kFrameRateBottom - 11);
+    SleepMs(500);  // the list fades in
+    x.Click(ox + kFrameRateX, oy + kFrameRateBottom + kFrameRate30 * 22 + 11);
+    SleepMs(500);
+    x.Click(ox + kOutputX, oy + kOutputY);
+    x.Tap(XK_a, true);
+    x.Tap(XK_BackSpace);
+    x.Type(file);
+    x.Move(ox + 20, oy + 20);
+    SleepMs(300);
+
+    const double cpu0 = CpuSeconds(pid);
+    const auto t0 = Clock::now();
+    RssSampler rss(pid);
+    x.Click(ox + kStartX, oy + kStartY);
+    if (!WaitFor([&] { return Size(file) > 0; }, 20000)) {
+        std::fprintf(stderr, "recording_cost_bench: the recorder made no file\n");
+        testsupport::Terminate(pid, 3000);
+        return c;
+    }
+    // Half-way, bring the hidden window back (a second start does, as for a
+    // user) and time its answers to the pointer while the recording goes on.
+    SleepMs(seconds * 500);
+    const pid_t second = testsupport::Spawn({folder + "/orvalo"});
+    waitpid(second, nullptr, 0);
+    WaitFor([&] { return x.Viewable(win); }, 10000, 10);
+    SleepMs(500);
+    for (int i = 0; i < kHoverRounds; ++i) {
+        for (const bool onto : {true, false}) {
+            const int px = onto ? kStopX : 20, py = onto ? kStopY : 20;
+            c.answerMs.push_back(Answer(x, ox + px, oy + py, ox + kStopLeft, oy + kStopTop, kStopW, kStopH));
+            SleepMs(200);
+        }
+    }
+    const double left = seconds - Since(t0) / 1000.0;
+    if (left > 0) SleepMs(static_cast<int>(left * 1000));
+    x.Click(ox + kStopX, oy + kStopY);
+    c.wallS = Since(t0) / 1000.0;
+    if (!WaitFor([&] { return FinishedAvi(file); }, 30000)) {
+        std::fprintf(stderr, "recording_cost_bench: the recorder's file was never finished\n");
+        testsupport::Terminate(pid, 3000);
+        return c;
+    }
+    c.cpuS = CpuSeconds(pid) - cpu0;
+    c.rss = rss.Stop();
+    testsupport::Terminate(pid, 3000);
+    c.frames = FrameCount(file);
+    c.rate = FrameRate(file);
+    c.ok = true;
+    return c;
+}
+
+// The same recording by ffmpeg, with the engine's x264 settings.
+Cost Ffmpeg(const std::string& display, const std::string& file, int seconds) {
+    Cost c;
+    int in[2];
+    if (pipe(in) != 0) return c;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    posix_spawn_file_actions_adddup2(&fa, devnull, STDERR_FILENO);
+    const std::string size = std::to_string(kW) + "x" + std::to_string(kH);
+    std::vector<std::string> argv = {"ffmpeg", "-y", "-loglevel", "error", "-f", "x11grab",
+                                     "-framerate", std::to_string(kFps), "-video_size", size, "-i", display,
+                                     "-c:v", "libx264", "-preset", "ultrafast", "-crf", "23", "-bf", "0",
+                                     "-g", std::to_string(2 * kFps), "-threads", "0", "-pix_fmt", "yuv420p", file};
+    std::vector<char*> args;
+    for (auto& s : argv) args.push_back(s.data());
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const auto t0 = Clock::now();
+    const int rc = posix_spawnp(&pid, "ffmpeg", &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(in[0]);
+    ::close(devnull);
+    if (rc != 0) {
+        std::fprintf(stderr, "recording_cost_bench: cannot run ffmpeg: %s\n", std::strerror(rc));
+        ::close(in[1]);
+        return c;
+    }
+    RssSampler rss(pid);
+    SleepMs(seconds * 1000);
+    double cpu = CpuSeconds(pid);
+    if (::write(in[1], "q", 1) != 1) std::fprintf(stderr, "recording_cost_bench: cannot stop ffmpeg\n");
+    c.wallS = Since(t0) / 1000.0;
+    ::close(in[1]);
+    // The whole life's CPU, flushing included: read from the zombie before reaping.
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+    const double last = CpuSeconds(pid);
+    if (last > cpu) cpu = last;
+    c.rss = rss.Stop();
+    waitpid(pid, nullptr, 0);
+    c.cpuS = cpu;
+    c.frames = FrameCount(file);
+    c.rate = FrameRate(file);
+    c.ok = FinishedAvi(file);
+    return c;
+}
+
+void Print(const char* who, const Cost& c) {
+    if (!c.ok) {
+        std::printf("%-28s  (no measurement)\n", who);
+        return;
+    }
+    const long expected = std::lround(c.wallS * kFps);
+    const double perFrame = c.frames > 0 ? 1000.0 * c.cpuS / static_cast<double>(c.frames) : -1;
+    const long first = c.rss.empty() ? 0 : c.rss[std::min<size_t>(2, c.rss.size() - 1)];  // after start-up
+    const long max = c.rss.empty() ? 0 : *std::max_element(c.rss.begin(), c.rss.end());
+    const long last = c.rss.empty() ? 0 : c.rss.back();
+    std::printf("%-28s %7.2f %7.2f %12.2f %7ld/%-6ld %8s %8.1f %8.1f %8.1f\n", who, c.wallS, c.cpuS, perFrame,
+                c.frames, expected, c.rate.c_str(), first / 1024.0, max / 1024.0, last / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 60;
+    testsupport::XvfbServer xvfb(kW, kH);
+    testsupport::PulseServer pulse;
+    if (!xvfb.ok()) {
+        std::fprintf(stderr, "recording_cost_bench: Xvfb did not start\n");
+        return 1;
+    }
+    // A moving picture, so that every frame has something to encode.
+    const pid_t scene = testsupport::Spawn({ENGINE_SCENE_PROGRAM});
+    SleepMs(1000);
+    testsupport::TempDir folder, home, runtime, out;
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    unsetenv("KTWIN_BACKEND");
+    if (testsupport::Run({"cp", "-a", std::string(KT_DIST_DIR) + "/.", folder.path()}) != 0) {
+        std::fprintf(stderr, "recording_cost_bench: cannot copy %s\n", KT_DIST_DIR);
+        return 1;
+    }
+    const Cost ours = Ours(folder.path(), out / "ours.avi", seconds);
+    const Cost theirs = Ffmpeg(xvfb.display(), out / "ffmpeg.avi", seconds);
+    testsupport::Terminate(scene, 500);
+
+    std::printf("full screen %dx%d at %d fps, x264 ultrafast crf 23, %d s, one after the other\n", kW, kH, kFps,
+                seconds);
+    std::printf("%-28s %7s %7s %12s %14s %8s %8s %8s %8s\n", "", "wall s", "cpu s", "cpu ms/frame", "frames/expect",
+                "rate", "RSS1 MB", "max MB", "last MB");
+    Print("orvalo (main window)", ours);
+    Print("ffmpeg -f x11grab", theirs);
+    if (ours.ok && theirs.ok && ours.frames > 0 && theirs.frames > 0)
+        std::printf("CPU per frame, ours / ffmpeg: %.2f (goal <= 0.6)\n",
+                    (ours.cpuS / ours.frames) / (theirs.cpuS / theirs.frames));
+    std::vector<double> answered;
+    int lost = 0;
+    for (double ms : ours.answerMs) {
+        if (ms < 0)
+            ++lost;
+        else
+            answered.push_back(ms);
+    }
+    std::sort(answered.begin(), answered.end());
+    if (!answered.empty())
+        std::printf("pointer answer while recording (Stop hover on and off): median %.1f ms, max %.1f ms, "
+                    "%zu answered, %d without a change in 1 s (goal <= 50 ms)\n",
+                    answered[answered.size() / 2], answered.back(), answered.size(), lost);
+    else if (ours.ok)
+        std::printf("pointer answer while recording: no visible change in %d tries\n", lost);
+    return ours.ok && theirs.ok ? 0 : 1;
+}
