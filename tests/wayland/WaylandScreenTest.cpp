@@ -141,13 +141,40 @@ bool Grim(const std::string& shot, std::vector<uint8_t>& rgb) {
            std::count(rgb.begin(), rgb.end(), rgb[0]) < static_cast<long>(rgb.size()) / 2;
 }
 
+// Grabs the monitor until two grabs 200 ms apart are alike (and show the
+// terminal when `terminal`); false when that does not happen in `seconds`.
+bool StillGrim(const std::string& shot, std::vector<uint8_t>& rgb, bool terminal, double seconds) {
+    std::vector<uint8_t> before;
+    for (int i = 0; i < static_cast<int>(seconds * 5); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        int w = 0, h = 0;
+        const bool got = terminal ? Grim(shot, rgb)
+                                  : testsupport::Run({"grim", "-t", "ppm", shot}) == 0 && ReadPpm(shot, w, h, rgb);
+        if (!got) {
+            before.clear();
+            continue;
+        }
+        if (rgb == before) return true;
+        before = rgb;
+    }
+    return false;
+}
+
 TEST_F(WaylandScreen, ARectangleShowsThatPartOfTheMonitor) {
     testsupport::Watchdog dog(90, "Wayland rectangle recording");
     // The compositor sends a new cast its first picture only at the next
-    // change of the screen: the recording starts as a terminal appears,
-    // which then stays still for the comparison.
+    // change of the screen, and a change while the cast's stream is still
+    // starting may never be sent: the recording starts as a terminal
+    // appears, and the terminal adds a line below the rectangle once it has
+    // drawn, when the stream runs. Timing is never assumed: the screen is
+    // still before the terminal starts, and the comparison waits until grim
+    // shows that line drawn and the screen still, then takes the
+    // recording's end.
     const int x = 40, y = 30, w = 320, h = 240;
-    const pid_t client = s_desktop->StartClient({"foot", "--", "top", "-d", "100"});
+    std::vector<uint8_t> first, grim, after;
+    ASSERT_TRUE(StillGrim(m_dir / "before.ppm", grim, false, 10)) << "the desktop settles before the test";
+    const pid_t client = s_desktop->StartClient(
+        {"foot", "--", "sh", "-c", "top -b -n 1 | head -n 14; sleep 2; printf '\\n\\n\\n\\n\\n\\n\\nlater'; exec sleep 100"});
     ASSERT_GT(client, 0);
     const std::string path = m_dir / "rect.avi";
     KtCaptureEngine e;
@@ -155,21 +182,33 @@ TEST_F(WaylandScreen, ARectangleShowsThatPartOfTheMonitor) {
     e.SetVideoCodecEnabled(false);  // uncompressed: pixels as read
     e.StartCapture();
     ASSERT_TRUE(e.IsCapturing()) << e.LastError();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    bool still = StillGrim(m_dir / "first.ppm", first, true, 15);
+    // Then the added line, and still again.
+    for (int i = 0; still && i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (Grim(m_dir / "grim.ppm", grim) && grim != first) break;
+    }
+    still = still && grim != first && StillGrim(m_dir / "grim.ppm", grim, true, 15);
+    // The still screen for a while longer, so the recording's last frames
+    // show it.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     e.StopCapture();
-    std::vector<uint8_t> grim;
-    ASSERT_TRUE(Grim(m_dir / "grim.ppm", grim)) << "the terminal shows";
+    const bool unchanged = Grim(m_dir / "after.ppm", after) && after == grim;
     testsupport::Terminate(client);
+    ASSERT_TRUE(still) << "the terminal shows, adds its line and stays still";
+    ASSERT_TRUE(unchanged) << "the terminal did not change while it was recorded";
 
     const StreamInfo* v = Find(Probe(path), "video");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->width, w);
     EXPECT_EQ(v->height, h);
-    auto rgb = DecodeFrame(path, 2.8, "rgb24");  // the terminal has long finished drawing
+    ASSERT_GE(v->frames, 30);
+    const double last = (static_cast<double>(v->frames) - 3) / v->frameRate;  // a little before the end
+    auto rgb = DecodeFrame(path, last, "rgb24");
     ASSERT_EQ(rgb.size(), static_cast<size_t>(w) * h * 3);
     const double here = Difference(rgb, w, h, grim, kWidth, x, y);
     const double shifted = Difference(rgb, w, h, grim, kWidth, x + 24, y + 16);
-    EXPECT_LT(here, 2.0) << "the rectangle is the monitor's part at (" << x << ", " << y << ")";
+    EXPECT_LT(here, 2.0) << "the rectangle is the monitor's part at (" << x << ", " << y << ") at " << last << " s";
     EXPECT_GT(shifted, here + 5) << "and not some other part of it";
 }
 
