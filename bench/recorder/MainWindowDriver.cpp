@@ -63,7 +63,8 @@ bool MainWindowDriver::Shown() {
 // Mapped at full opacity: a layered window at alpha 255 has no
 // _NET_WM_WINDOW_OPACITY (or its full value).
 bool MainWindowDriver::Opaque(Window w) {
-    if (!Shown()) return false;
+    XWindowAttributes a;
+    if (!w || !XGetWindowAttributes(m_d, w, &a) || a.map_state != IsViewable) return false;
     Atom type = None;
     int format = 0;
     unsigned long n = 0, after = 0;
@@ -161,17 +162,17 @@ bool MainWindowDriver::ChooseFrameRate(int index) {
     // The combo at (109, 125, 82 x 22); its list right below, entries 22 tall.
     ClickAt(150, 136);
     const int ex = m_ox + 150, ey = m_oy + 147 + index * 22 + 11;
-    // The list is the topmost other window under the entry; wait until it
-    // has faded in.
+    // The list is the topmost window above the main one under the entry;
+    // wait until it has faded in.
     Window list = 0;
     auto listAt = [&] {
         Window root, parent, *kids = nullptr;
         unsigned n = 0;
         list = 0;
         if (!XQueryTree(m_d, DefaultRootWindow(m_d), &root, &parent, &kids, &n)) return false;
-        for (unsigned i = n; i-- > 0 && !list;) {
+        for (unsigned i = n; i-- > 0 && !list && kids[i] != m_win;) {
             XWindowAttributes a;
-            if (kids[i] != m_win && XGetWindowAttributes(m_d, kids[i], &a) && a.map_state == IsViewable &&
+            if (XGetWindowAttributes(m_d, kids[i], &a) && a.map_state == IsViewable &&
                 ex >= a.x && ex < a.x + a.width && ey >= a.y && ey < a.y + a.height)
                 list = kids[i];
         }
