@@ -63,8 +63,7 @@ bool MainWindowDriver::Shown() {
 // Mapped at full opacity: a layered window at alpha 255 has no
 // _NET_WM_WINDOW_OPACITY (or its full value).
 bool MainWindowDriver::Opaque(Window w) {
-    XWindowAttributes a;
-    if (!w || !XGetWindowAttributes(m_d, w, &a) || a.map_state != IsViewable) return false;
+    if (!Shown()) return false;
     Atom type = None;
     int format = 0;
     unsigned long n = 0, after = 0;
@@ -100,6 +99,11 @@ bool MainWindowDriver::Launch() {
     Window child;
     XTranslateCoordinates(m_d, m_win, DefaultRootWindow(m_d), 0, 0, &m_ox, &m_oy, &child);
     return WaitFor([&] { return ListsFilled(); }, 20000, 20) && WaitFor([&] { return Opaque(m_win); }, 5000, 10);
+}
+
+void MainWindowDriver::MoveTo(int cx, int cy) {
+    XTestFakeMotionEvent(m_d, -1, m_ox + cx, m_oy + cy, CurrentTime);
+    XSync(m_d, False);
 }
 
 void MainWindowDriver::ClickAt(int cx, int cy) {
@@ -170,6 +174,8 @@ bool MainWindowDriver::ChooseFrameRate(int index) {
         unsigned n = 0;
         list = 0;
         if (!XQueryTree(m_d, DefaultRootWindow(m_d), &root, &parent, &kids, &n)) return false;
+        // Only windows stacked above the main window: below it lie the
+        // moving scene and other full-screen windows, never the list.
         for (unsigned i = n; i-- > 0 && !list && kids[i] != m_win;) {
             XWindowAttributes a;
             if (XGetWindowAttributes(m_d, kids[i], &a) && a.map_state == IsViewable &&

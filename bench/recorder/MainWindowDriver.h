@@ -39,6 +39,11 @@ public:
     // A second start brings the window back while a screen recording hides it.
     bool BringBack();
     bool Shown();
+    // Moves the pointer to a client position without clicking (hover looks).
+    void MoveTo(int cx, int cy);
+    // The client origin on the screen, known once Launch has succeeded.
+    int Left() const { return m_ox; }
+    int Top() const { return m_oy; }
     // Ends the program (Terminate, then kill after `ms`).
     void Quit(int ms = 3000);
 

@@ -24,16 +24,14 @@
 // Runs a private Xvfb (1920 x 1080) showing the engine tests' moving scene,
 // and PulseAudio; run by hand, never by ctest.
 
+#include "MainWindowDriver.h"
 #include "PulseServer.h"
 #include "Subprocess.h"
 #include "TempDir.h"
 #include "XvfbServer.h"
 
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 #include <algorithm>
 #include <atomic>
@@ -44,9 +42,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <functional>
-#include <iterator>
-#include <memory>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -60,28 +55,17 @@ extern char** environ;
 
 namespace {
 
+using benchrecorder::WaitFor;
 using Clock = std::chrono::steady_clock;
 constexpr int kW = 1920, kH = 1080, kFps = 30;
-// Main window client positions (606 x 500 client).
-constexpr int kFrameRateX = 150, kFrameRateBottom = 147;  // combo at 109, 125, 82 x 22
-constexpr int kFrameRate30 = 7;                           // "30", the eighth entry
-constexpr int kOutputX = 300, kOutputY = 429;
-constexpr int kStartX = 438, kStartY = 475;
-constexpr int kStopX = 503, kStopY = 475;            // button at 476, 460, 55 x 30
+constexpr int kFrameRate30 = 7;  // "30", the eighth entry of the frame-rate combo
+// "Stop" in the main window's client area: 476, 460, 55 x 30.
+constexpr int kStopX = 503, kStopY = 475;
 constexpr int kStopLeft = 476, kStopTop = 460, kStopW = 55, kStopH = 30;
 constexpr int kHoverRounds = 10;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool WaitFor(const std::function<bool()>& cond, int ms, int stepMs = 2) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!cond()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
-    }
-    return true;
-}
 
 long long Size(const std::string& path) {
     struct stat st {};
@@ -162,74 +146,19 @@ std::string FrameRate(const std::string& file) {
     return out;
 }
 
-class X {
+// Reads screen pixels on a connection of its own (the driver's is not shared).
+class ScreenPixels {
 public:
-    // Windows may vanish between listing and asking about them: ignore such errors.
-    X() : d(XOpenDisplay(nullptr)) { XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }); }
-    ~X() {
-        if (d) XCloseDisplay(d);
+    ScreenPixels() : m_d(XOpenDisplay(nullptr)) {}
+    ~ScreenPixels() {
+        if (m_d) XCloseDisplay(m_d);
     }
-    X(const X&) = delete;
-    X& operator=(const X&) = delete;
-    Display* d;
-    Window Titled(const char* title) {
-        Window root, parent, *kids = nullptr, found = 0;
-        unsigned n = 0;
-        if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return 0;
-        for (unsigned i = 0; i < n && !found; ++i) {
-            char* name = nullptr;
-            if (XFetchName(d, kids[i], &name) && name) {
-                if (std::strcmp(name, title) == 0) found = kids[i];
-                XFree(name);
-            }
-        }
-        if (kids) XFree(kids);
-        return found;
-    }
-    bool Viewable(Window w) {
-        XWindowAttributes a;
-        return w && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
-    }
-    void Move(int x, int y) {
-        XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
-        XSync(d, False);
-    }
-    void Click(int x, int y) {
-        Move(x, y);
-        XTestFakeButtonEvent(d, 1, True, CurrentTime);
-        XTestFakeButtonEvent(d, 1, False, CurrentTime);
-        XSync(d, False);
-    }
-    void Tap(KeySym ks, bool ctrl = false) {
-        const KeyCode ctrlCode = XKeysymToKeycode(d, XK_Control_L);
-        if (ctrl) XTestFakeKeyEvent(d, ctrlCode, True, CurrentTime);
-        XTestFakeKeyEvent(d, XKeysymToKeycode(d, ks), True, CurrentTime);
-        XTestFakeKeyEvent(d, XKeysymToKeycode(d, ks), False, CurrentTime);
-        if (ctrl) XTestFakeKeyEvent(d, ctrlCode, False, CurrentTime);
-        XSync(d, False);
-    }
-    // Types a path (letters, digits, "/", ".", "-", "_"), with Shift where the key needs it.
-    void Type(const std::string& s) {
-        const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
-        for (char c : s) {
-            const KeySym ks = c == '/'   ? XK_slash
-                              : c == '.' ? XK_period
-                              : c == '-' ? XK_minus
-                              : c == '_' ? XK_underscore
-                                         : static_cast<KeySym>(c);
-            const KeyCode code = XKeysymToKeycode(d, ks);
-            const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != ks;
-            if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
-            XTestFakeKeyEvent(d, code, True, CurrentTime);
-            XTestFakeKeyEvent(d, code, False, CurrentTime);
-            if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
-        }
-        XSync(d, False);
-    }
+    ScreenPixels(const ScreenPixels&) = delete;
+    ScreenPixels& operator=(const ScreenPixels&) = delete;
     // The pixels of a screen rectangle, packed; empty when unreadable.
-    std::vector<unsigned long> Pixels(int x, int y, int w, int h) {
+    std::vector<unsigned long> Read(int x, int y, int w, int h) {
         std::vector<unsigned long> px;
-        XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, w, h, AllPlanes, ZPixmap);
+        XImage* img = m_d ? XGetImage(m_d, DefaultRootWindow(m_d), x, y, w, h, AllPlanes, ZPixmap) : nullptr;
         if (!img) return px;
         px.reserve(static_cast<size_t>(w) * h);
         for (int j = 0; j < h; ++j)
@@ -237,6 +166,9 @@ public:
         XDestroyImage(img);
         return px;
     }
+
+private:
+    Display* m_d;
 };
 
 struct Cost {
@@ -248,78 +180,64 @@ struct Cost {
     std::vector<double> answerMs;  // ours only
 };
 
-// Moves the pointer to (px, py) and waits until the rectangle's pixels
-// differ from `before`; the time taken, or -1 after a second without change.
-double Answer(X& x, int px, int py, int rx, int ry, int rw, int rh) {
-    const auto before = x.Pixels(rx, ry, rw, rh);
+// Moves the pointer to the client position (cx, cy) and waits until the
+// "Stop" button's pixels differ from before; the time taken, or -1 after a
+// second without change.
+double Answer(benchrecorder::MainWindowDriver& window, ScreenPixels& screen, int cx, int cy) {
+    const int left = window.Left() + kStopLeft, top = window.Top() + kStopTop;
+    const auto before = screen.Read(left, top, kStopW, kStopH);
     const auto t0 = Clock::now();
-    x.Move(px, py);
-    if (!WaitFor([&] { return x.Pixels(rx, ry, rw, rh) != before; }, 1000, 1)) return -1;
+    window.MoveTo(cx, cy);
+    if (!WaitFor([&] { return screen.Read(left, top, kStopW, kStopH) != before; }, 1000, 1)) return -1;
     return Since(t0);
 }
 
 // One recording made from the recorder's main window.
 Cost Ours(const std::string& folder, const std::string& file, int seconds) {
     Cost c;
-    X x;
-    const pid_t pid = testsupport::Spawn({folder + "/orvalo"});
-    Window win = 0;
-    if (!WaitFor([&] { return x.Viewable(win = x.Titled("Orvalo")); }, 20000, 20)) {
+    benchrecorder::MainWindowDriver window(folder);
+    ScreenPixels screen;
+    if (!window.Launch()) {
         std::fprintf(stderr, "recording_cost_bench: the recorder's window never showed\n");
-        testsupport::Terminate(pid, 3000);
         return c;
     }
-    SleepMs(1500);  // timer 1 fills the lists; the fade-in
-    int ox = 0, oy = 0;
-    Window child;
-    XTranslateCoordinates(x.d, win, DefaultRootWindow(x.d), 0, 0, &ox, &oy, &child);
-    // Frame rate "30": open the combo and click its eighth entry (22 px each).
-    x.Click(ox + kFrameRateX, oy + kFrameRateBottom - 11);
-    SleepMs(500);  // the list fades in
-    x.Click(ox + kFrameRateX, oy + kFrameRateBottom + kFrameRate30 * 22 + 11);
-    SleepMs(500);
-    x.Click(ox + kOutputX, oy + kOutputY);
-    x.Tap(XK_a, true);
-    x.Tap(XK_BackSpace);
-    x.Type(file);
-    x.Move(ox + 20, oy + 20);
-    SleepMs(300);
+    if (!window.ChooseFrameRate(kFrameRate30)) {
+        std::fprintf(stderr, "recording_cost_bench: the frame-rate list never opened\n");
+        return c;
+    }
+    window.SetOutputFile(file);
+    window.MoveTo(20, 20);
+    const pid_t pid = window.Pid();
 
     const double cpu0 = CpuSeconds(pid);
     const auto t0 = Clock::now();
     RssSampler rss(pid);
-    x.Click(ox + kStartX, oy + kStartY);
+    window.ClickStart();
     if (!WaitFor([&] { return Size(file) > 0; }, 20000)) {
         std::fprintf(stderr, "recording_cost_bench: the recorder made no file\n");
-        testsupport::Terminate(pid, 3000);
         return c;
     }
     // Half-way, bring the hidden window back (a second start does, as for a
     // user) and time its answers to the pointer while the recording goes on.
     SleepMs(seconds * 500);
-    const pid_t second = testsupport::Spawn({folder + "/orvalo"});
-    waitpid(second, nullptr, 0);
-    WaitFor([&] { return x.Viewable(win); }, 10000, 10);
-    SleepMs(500);
+    if (!window.BringBack()) std::fprintf(stderr, "recording_cost_bench: the window did not come back\n");
     for (int i = 0; i < kHoverRounds; ++i) {
         for (const bool onto : {true, false}) {
-            const int px = onto ? kStopX : 20, py = onto ? kStopY : 20;
-            c.answerMs.push_back(Answer(x, ox + px, oy + py, ox + kStopLeft, oy + kStopTop, kStopW, kStopH));
+            c.answerMs.push_back(onto ? Answer(window, screen, kStopX, kStopY) : Answer(window, screen, 20, 20));
             SleepMs(200);
         }
     }
     const double left = seconds - Since(t0) / 1000.0;
     if (left > 0) SleepMs(static_cast<int>(left * 1000));
-    x.Click(ox + kStopX, oy + kStopY);
+    window.ClickStop();
     c.wallS = Since(t0) / 1000.0;
     if (!WaitFor([&] { return FinishedAvi(file); }, 30000)) {
         std::fprintf(stderr, "recording_cost_bench: the recorder's file was never finished\n");
-        testsupport::Terminate(pid, 3000);
         return c;
     }
     c.cpuS = CpuSeconds(pid) - cpu0;
     c.rss = rss.Stop();
-    testsupport::Terminate(pid, 3000);
+    window.Quit();
     c.frames = FrameCount(file);
     c.rate = FrameRate(file);
     c.ok = true;

@@ -190,6 +190,66 @@ TEST(Gdi, BitBltAlphaByTarget) {
     cairo_surface_destroy(win);
 }
 
+// A plain copy lands each source pixel at its place, only inside the
+// destination's clip and origin; source pixels past the source's edge come
+// out black in a window (opaque) and clear in a bitmap.
+TEST(Gdi, BitBltCopiesPixelsInPlace) {
+    constexpr int kSrc = 12, kDst = 16;
+    MemDc src(kSrc, kSrc);
+    for (int y = 0; y < kSrc; ++y)
+        for (int x = 0; x < kSrc; ++x)
+            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(src.dc->surface()) +
+                                        y * cairo_image_surface_get_stride(src.dc->surface()))[x] =
+                0x80000000u | (uint32_t(x) << 16) | (uint32_t(y) << 8) | 0x40;
+    cairo_surface_mark_dirty(src.dc->surface());
+    struct Case {
+        const char* name;
+        bool window;        // a window DC (origin 2, 1 and clip 3..13) or a bitmap
+        bool extraClip;     // IntersectClipRect(0, 0, 6, 20) as well
+        int x, y, w, h, sx, sy;
+    };
+    const Case cases[] = {
+        {"bitmap, inside the source", false, false, 1, 2, 8, 7, 3, 4},
+        {"bitmap, past the source's edge", false, false, 0, 0, 10, 10, 6, 5},
+        {"window, inside the source", true, false, -1, 0, 12, 11, 0, 0},
+        {"window, past the source's edge", true, false, 4, 4, 9, 9, 7, 7},
+        {"window with a clip rectangle", true, true, 0, 0, 10, 10, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kDst, kDst);
+        constexpr uint32_t kUntouched = 0x11223344u;
+        for (int y = 0; y < kDst; ++y)
+            for (int x = 0; x < kDst; ++x)
+                reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target) +
+                                            y * cairo_image_surface_get_stride(target))[x] = kUntouched;
+        cairo_surface_mark_dirty(target);
+        const int ox = c.window ? 2 : 0, oy = c.window ? 1 : 0;
+        const RECT clip{3, 3, 13, 13};
+        {
+            DeviceContext dc(target, ox, oy, c.window ? &clip : nullptr);
+            dc.setMemory(!c.window);
+            if (c.extraClip) IntersectClipRect(&dc, 0, 0, 6, 20);
+            ASSERT_TRUE(BitBlt(&dc, c.x, c.y, c.w, c.h, src.dc, c.sx, c.sy, SRCCOPY));
+        }
+        for (int ty = 0; ty < kDst; ++ty)
+            for (int tx = 0; tx < kDst; ++tx) {
+                const int lx = tx - ox, ly = ty - oy;  // logical
+                bool drawn = lx >= c.x && lx < c.x + c.w && ly >= c.y && ly < c.y + c.h;
+                if (c.window) drawn = drawn && tx >= clip.left && tx < clip.right && ty >= clip.top && ty < clip.bottom;
+                if (c.extraClip) drawn = drawn && lx < 6;
+                uint32_t want = kUntouched;
+                if (drawn) {
+                    const int sx = c.sx + lx - c.x, sy = c.sy + ly - c.y;
+                    want = sx < kSrc && sy < kSrc ? 0x80000000u | (uint32_t(sx) << 16) | (uint32_t(sy) << 8) | 0x40 : 0;
+                    if (c.window) want |= 0xFF000000u;
+                }
+                ASSERT_EQ(SurfacePx(target, tx, ty), want) << "at " << tx << "," << ty;
+            }
+        cairo_surface_destroy(target);
+    }
+}
+
 // The vertical gradient fill runs from the first colour on the top row to
 // just short of the second on the bottom row.
 TEST(Gdi, GradientFillVertical) {

@@ -36,6 +36,17 @@ void MakeOpaque(HDC dst, int x, int y, int w, int h) {
     gdipx::PixelWriter px(dst->surface());
     int x0 = std::max(x + dst->originX(), 0), y0 = std::max(y + dst->originY(), 0);
     int x1 = std::min(x + dst->originX() + w, px.width()), y1 = std::min(y + dst->originY() + h, px.height());
+    if (!dst->hasExtraClip()) {
+        // One clip rectangle: whole rows, no test per pixel.
+        const RECT vis = dst->visibleBounds();
+        x0 = std::max<int>(x0, vis.left), x1 = std::min<int>(x1, vis.right);
+        y0 = std::max<int>(y0, vis.top), y1 = std::min<int>(y1, vis.bottom);
+        for (int yy = y0; yy < y1; ++yy) {
+            uint32_t* row = px.row(yy);
+            for (int xx = x0; xx < x1; ++xx) row[xx] |= 0xFF000000u;
+        }
+        return;
+    }
     for (int yy = y0; yy < y1; ++yy) {
         uint32_t* row = px.row(yy);
         for (int xx = x0; xx < x1; ++xx)
@@ -59,6 +70,46 @@ void PutImage(HDC dst, cairo_surface_t* img, int x, int y, int w, int h, cairo_f
     cairo_paint(cr);
     cairo_destroy(cr);
     MakeOpaque(dst, x, y, w, h);
+}
+
+// An unscaled copy of (imgX, imgY, w, h) of `img` to logical (x, y) of
+// `dst` as plain row copies: the same pixels the general path gives when
+// both are ARGB32, the source rectangle lies wholly inside `img`, the two
+// do not share pixels and the destination clip is one rectangle. Returns
+// false (nothing done) otherwise.
+bool CopyRows(HDC dst, cairo_surface_t* img, int imgX, int imgY, int x, int y, int w, int h) {
+    if (dst->hasExtraClip() || img == dst->surface()) return false;
+    if (cairo_image_surface_get_format(img) != CAIRO_FORMAT_ARGB32 ||
+        cairo_image_surface_get_format(dst->surface()) != CAIRO_FORMAT_ARGB32)
+        return false;
+    if (imgX < 0 || imgY < 0 || imgX + w > cairo_image_surface_get_width(img) ||
+        imgY + h > cairo_image_surface_get_height(img))
+        return false;
+    cairo_surface_flush(img);
+    const unsigned char* src = cairo_image_surface_get_data(img);
+    if (!src) return false;
+    const int srcStride = cairo_image_surface_get_stride(img);
+    gdipx::PixelWriter out(dst->surface());
+    if (!out.valid()) return false;
+    const RECT vis = dst->visibleBounds();
+    const int dx = x + dst->originX(), dy = y + dst->originY();
+    const int x0 = std::max<int>(dx, vis.left), x1 = std::min<int>(dx + w, vis.right);
+    const int y0 = std::max<int>(dy, vis.top), y1 = std::min<int>(dy + h, vis.bottom);
+    if (x1 <= x0 || y1 <= y0) return true;
+    // A DC standing for a screen has no alpha: copies into it come out opaque.
+    const bool opaque = !dst->isMemory();
+    const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
+    for (int row = y0; row < y1; ++row) {
+        const auto* from = reinterpret_cast<const uint32_t*>(src + static_cast<std::ptrdiff_t>(imgY + row - dy) * srcStride) +
+                           (imgX + x0 - dx);
+        uint32_t* to = out.row(row) + x0;
+        if (opaque) {
+            for (int i = 0; i < x1 - x0; ++i) to[i] = from[i] | 0xFF000000u;
+        } else {
+            std::memcpy(to, from, bytes);
+        }
+    }
+    return true;
 }
 
 // Mixes source pixels into the destination with a bitwise raster operation.
@@ -119,7 +170,15 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD 
     default: return FALSE;
     }
     if (!src) return FALSE;
+    // A plain copy from a bitmap or window: straight from its pixels.
+    if (rop == SRCCOPY && !src->isDisplay() &&
+        CopyRows(dst, src->surface(), sx + src->originX(), sy + src->originY(), x, y, w, h))
+        return TRUE;
     cairo_surface_t* img = SourceRect(src, sx, sy, w, h);
+    if (rop == SRCCOPY && CopyRows(dst, img, 0, 0, x, y, w, h)) {
+        cairo_surface_destroy(img);
+        return TRUE;
+    }
     if (rop == SRCCOPY)
         PutImage(dst, img, x, y, w, h, CAIRO_FILTER_NEAREST, 1.0, 1.0);
     else

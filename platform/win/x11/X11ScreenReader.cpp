@@ -11,13 +11,17 @@ cairo_surface_t* X11ScreenReader::Capture(const RECT& r) {
     if (w == 0 || h == 0 || cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
     unsigned char* dst = cairo_image_surface_get_data(out);
     int dstStride = cairo_image_surface_get_stride(out);
-    for (int y = 0; y < h; ++y) std::fill_n(reinterpret_cast<uint32_t*>(dst + y * dstStride), w, 0xFF000000u);
-
     int screen = DefaultScreen(m_display);
     Window root = RootWindow(m_display, screen);
     int sx = std::max<int>(r.left, 0), sy = std::max<int>(r.top, 0);
     int ex = std::min<int>(r.right, DisplayWidth(m_display, screen));
     int ey = std::min<int>(r.bottom, DisplayHeight(m_display, screen));
+    // Parts off the screen (or all of it, when the read fails) are black.
+    auto fillBlack = [&] {
+        for (int y = 0; y < h; ++y) std::fill_n(reinterpret_cast<uint32_t*>(dst + y * dstStride), w, 0xFF000000u);
+    };
+    const bool whole = sx == r.left && sy == r.top && ex == r.right && ey == r.bottom;
+    if (!whole) fillBlack();
     if (ex > sx && ey > sy) {
         int cw = ex - sx, ch = ey - sy;
         if (!m_image || m_image->width() != cw || m_image->height() != ch) {
@@ -27,6 +31,8 @@ cairo_surface_t* X11ScreenReader::Capture(const RECT& r) {
         }
         if (m_image->valid() && m_image->Get(root, sx, sy))
             m_image->ToArgb(dst + (sy - r.top) * dstStride + (sx - r.left) * 4, dstStride);
+        else if (whole)
+            fillBlack();
     }
     cairo_surface_mark_dirty(out);
     return out;
