@@ -6,32 +6,18 @@
 #include "OrvaloDlg.h"
 
 #include "ColorScheme.h"
+#include "KtAudioEffectDlg.h"
 #include "KtCheck.h"
 #include "KtComboBox.h"
 #include "KtEdit.h"
 #include "KtMessageDlg.h"
 #include "KtPipFile.h"
+#include "KtVideoEffectDlg.h"
 #include "KtSlider.h"
 
 #include <memory>
 
 namespace {
-
-// The engine's audio effect chain, in the order of its indices 0..6:
-// amplify, equaliser, dynamic amplify, echo, 3D sound, bass boost, pitch.
-constexpr long kAudioEffectTypes[] = {0, 6, 4, 5, 15, 18, 13};
-
-// Video effect slots and types.
-struct VideoEffectSlot {
-    long index;
-    long type;
-};
-constexpr VideoEffectSlot kLightness{11, 18};
-constexpr VideoEffectSlot kSaturation{12, 26};
-constexpr VideoEffectSlot kContrast{13, 5};
-constexpr VideoEffectSlot kDarkness{14, 6};
-constexpr VideoEffectSlot kGreyscale{15, 16};
-constexpr VideoEffectSlot kInvert{16, 17};
 
 // Engine modes.
 constexpr long kModeVideoRecord = 0, kModeVideoPreview = 1, kModeAudioRecord = 2, kModeAudioPreview = 3,
@@ -59,7 +45,7 @@ void COrvaloDlg::OnEngineTimer() {
 void COrvaloDlg::PrepareEngine() {
     m_capture.ClearAudioEffects();
     m_capture.SetAudioEffectsEnabled(TRUE);
-    for (long type : kAudioEffectTypes) m_capture.AudioEffectAdd(type, FALSE);
+    CKtAudioEffectDlg::AddEngineEffects(&m_capture);
     m_capture.AudioEffectAmplify(0, 10000, FALSE);
     m_capture.SetLevelMeterEnabled(TRUE);
     m_capture.SetLevelMeterColor1(static_cast<long>(clrDlgBK));
@@ -79,7 +65,7 @@ void COrvaloDlg::LoadAudioEffects() {
     m_audioEffect = rec;
     m_capture.ClearAudioEffects();
     m_capture.SetAudioEffectsEnabled(TRUE);
-    for (long type : kAudioEffectTypes) m_capture.AudioEffectAdd(type, FALSE);
+    CKtAudioEffectDlg::AddEngineEffects(&m_capture);
 }
 
 void COrvaloDlg::LoadPipSources() {
@@ -102,17 +88,7 @@ void COrvaloDlg::LoadVideoEffects() {
     CKtVideoEffectFile::Read(CKtVideoEffectFile::Path(), m_videoEffect);
     m_capture.ClearVideoEffects();
     m_capture.SetVideoEffectsEnabled(TRUE);
-    const tagKtVideoEffect& v = m_videoEffect;
-    const BOOL on = v.enabled != 0;
-    auto set = [this](const VideoEffectSlot& slot, BOOL enabled, double value) {
-        m_capture.VideoEffectSet(slot.index, 0, 0, enabled, slot.type, value, L"");
-    };
-    set(kLightness, on && v.lightness > 0, v.lightness);
-    set(kSaturation, on && v.saturation < 255, v.saturation);
-    set(kContrast, on && v.contrast > 0, v.contrast);
-    set(kDarkness, on && v.darkness > 0, v.darkness);
-    set(kGreyscale, on && v.greyscale != 0, 0.0);
-    set(kInvert, on && v.invert != 0, 0.0);
+    CKtVideoEffectDlg::SendAll(&m_capture, m_videoEffect);
 }
 
 void COrvaloDlg::ApplyAudioEffects() {

@@ -108,16 +108,16 @@ bool Opaque(x11test::Probe& x, Window w) {
     return v.empty() || v[0] == 0xFFFFFFFFul;
 }
 
-// The topmost mapped root child other than `except` that covers the
-// screen point (px, py), 0 if none: a popup list or menu.
-Window PopupAt(x11test::Probe& x, int px, int py, Window except) {
+// The topmost mapped root child stacked above `below` that covers the
+// screen point (px, py), 0 if none: a popup list or menu of that window.
+Window PopupAt(x11test::Probe& x, int px, int py, Window below) {
     Window root, parent, *kids = nullptr;
     unsigned n = 0;
     Window found = 0;
     if (!XQueryTree(x.d(), x.root(), &root, &parent, &kids, &n)) return 0;
-    for (unsigned i = n; i-- > 0 && !found;) {
+    for (unsigned i = n; i-- > 0 && !found && kids[i] != below;) {
         XWindowAttributes a;
-        if (kids[i] == except || !XGetWindowAttributes(x.d(), kids[i], &a) || a.map_state != IsViewable) continue;
+        if (!XGetWindowAttributes(x.d(), kids[i], &a) || a.map_state != IsViewable) continue;
         if (px >= a.x && px < a.x + a.width && py >= a.y && py < a.y + a.height) found = kids[i];
     }
     if (kids) XFree(kids);
