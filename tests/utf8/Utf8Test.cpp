@@ -38,7 +38,9 @@ TEST(Utf8, DecodesWellFormedAndReplacesEachMalformedForm) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ktutf8::ToWide(c.bytes), c.wide);
         EXPECT_EQ(ktutf8::IsValid(c.bytes), c.valid);
-        if (c.valid) EXPECT_EQ(ktutf8::FromWide(c.wide), c.bytes) << "well-formed text survives a round trip";
+        if (c.valid) {
+            EXPECT_EQ(ktutf8::FromWide(c.wide), c.bytes) << "well-formed text survives a round trip";
+        }
     }
 }
 
