@@ -24,6 +24,7 @@
 // Runs a private Xvfb (1920 x 1080) showing the engine tests' moving scene,
 // and PulseAudio; run by hand, never by ctest.
 
+#include "BenchMeasure.h"
 #include "MainWindowDriver.h"
 #include "PulseServer.h"
 #include "Subprocess.h"
@@ -67,44 +68,10 @@ constexpr int kHoverRounds = 10;
 double Since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-long long Size(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
-}
-
-// A finished AVI: the RIFF chunk's size field covers the whole file.
-bool FinishedAvi(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    unsigned char h[8] = {};
-    if (!f.read(reinterpret_cast<char*>(h), 8) || std::memcmp(h, "RIFF", 4) != 0) return false;
-    const long long riff = h[4] | (h[5] << 8) | (h[6] << 16) | (static_cast<long long>(h[7]) << 24);
-    return riff > 0 && riff + 8 == Size(path);
-}
-
-// utime + stime of a process so far, in seconds (-1 when it is gone).
-double CpuSeconds(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(f, line)) return -1;
-    const size_t close = line.rfind(')');  // the command name may hold spaces
-    if (close == std::string::npos) return -1;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-long RssKb(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
+using benchrecorder::CpuSeconds;
+using benchrecorder::FinishedAvi;
+using benchrecorder::FileSize;
+using benchrecorder::RssKb;
 
 // Samples a process's resident memory every second on a thread of its own.
 class RssSampler {
@@ -128,14 +95,6 @@ private:
     std::vector<long> m_samples;
     std::thread m_thread;
 };
-
-long FrameCount(const std::string& file) {
-    std::string out;
-    testsupport::Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                      "stream=nb_read_frames", "-of", "csv=p=0", file},
-                     &out);
-    return std::atol(out.c_str());
-}
 
 std::string FrameRate(const std::string& file) {
     std::string out;
@@ -213,7 +172,7 @@ Cost Ours(const std::string& folder, const std::string& file, int seconds) {
     const auto t0 = Clock::now();
     RssSampler rss(pid);
     window.ClickStart();
-    if (!WaitFor([&] { return Size(file) > 0; }, 20000)) {
+    if (!WaitFor([&] { return FileSize(file) > 0; }, 20000)) {
         std::fprintf(stderr, "recording_cost_bench: the recorder made no file\n");
         return c;
     }
@@ -238,7 +197,7 @@ Cost Ours(const std::string& folder, const std::string& file, int seconds) {
     c.cpuS = CpuSeconds(pid) - cpu0;
     c.rss = rss.Stop();
     window.Quit();
-    c.frames = FrameCount(file);
+    c.frames = benchrecorder::FramesInFile(file);
     c.rate = FrameRate(file);
     c.ok = true;
     return c;
@@ -288,7 +247,7 @@ Cost Ffmpeg(const std::string& display, const std::string& file, int seconds) {
     c.rss = rss.Stop();
     waitpid(pid, nullptr, 0);
     c.cpuS = cpu;
-    c.frames = FrameCount(file);
+    c.frames = benchrecorder::FramesInFile(file);
     c.rate = FrameRate(file);
     c.ok = FinishedAvi(file);
     return c;

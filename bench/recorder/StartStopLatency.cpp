@@ -13,6 +13,7 @@
 // Runs a private Xvfb (1920 x 1080) showing the engine tests' moving scene,
 // and PulseAudio; run by hand, never by ctest.
 
+#include "BenchMeasure.h"
 #include "MainWindowDriver.h"
 
 #include "PulseServer.h"
@@ -48,10 +49,7 @@ double Since(Clock::time_point t) { return std::chrono::duration<double, std::mi
 
 using benchrecorder::WaitFor;
 
-long long Size(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
-}
+using benchrecorder::FinishedAvi;
 
 // Whether the first video frame reached the disk: a "00dc" chunk after "movi".
 bool HasFirstFrame(const std::string& path) {
@@ -59,15 +57,6 @@ bool HasFirstFrame(const std::string& path) {
     const std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     const size_t movi = data.find("movi");
     return movi != std::string::npos && data.find("00dc", movi) != std::string::npos;
-}
-
-// A finished AVI: the RIFF chunk's size field covers the whole file.
-bool FinishedAvi(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    unsigned char h[8] = {};
-    if (!f.read(reinterpret_cast<char*>(h), 8) || std::memcmp(h, "RIFF", 4) != 0) return false;
-    const long long riff = h[4] | (h[5] << 8) | (h[6] << 16) | (static_cast<long long>(h[7]) << 24);
-    return riff > 0 && riff + 8 == Size(path);
 }
 
 struct Result {

@@ -17,6 +17,7 @@
 // Runs a private Xvfb and PulseAudio, showing the engine tests' moving
 // scene; run by hand, never by ctest.
 
+#include "BenchMeasure.h"
 #include "MainWindowDriver.h"
 
 #include "PulseServer.h"
@@ -46,54 +47,13 @@ constexpr int kW = 1920, kH = 1080;
 constexpr int kFrameRateIndex = 7;  // "30" in the screen frame-rate list
 constexpr double kFps = 30.0;
 
-long long Size(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
-}
+using benchrecorder::CpuSeconds;
+using benchrecorder::FinishedAvi;
+using benchrecorder::FramesInFile;
+using benchrecorder::FileSize;
 
-// A finished AVI: the RIFF chunk's size field covers the whole file.
-bool FinishedAvi(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    unsigned char h[8] = {};
-    if (!f.read(reinterpret_cast<char*>(h), 8) || std::memcmp(h, "RIFF", 4) != 0) return false;
-    const long long riff = h[4] | (h[5] << 8) | (h[6] << 16) | (static_cast<long long>(h[7]) << 24);
-    return riff > 0 && riff + 8 == Size(path);
-}
-
-// utime + stime of a process in seconds (fields 14 and 15 of /proc/PID/stat).
-double CpuSeconds(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(f, line)) return -1;
-    const size_t close = line.rfind(')');  // the command name may hold spaces
-    if (close == std::string::npos) return -1;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// The resident set in MiB (VmRSS of /proc/PID/status).
-double RssMiB(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(f, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return -1;
-}
-
-// Video frames ffprobe decodes from the file's first video stream.
-long FramesInFile(const std::string& path) {
-    std::string text;
-    if (testsupport::Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                          "stream=nb_read_frames", "-of", "default=nw=1:nk=1", path},
-                         &text) != 0)
-        return -1;
-    return std::atol(text.c_str());
-}
+// The resident set in MiB.
+double RssMiB(pid_t pid) { return benchrecorder::RssKb(pid) / 1024.0; }
 
 struct Result {
     bool ok = false;
@@ -138,7 +98,7 @@ Result Record(const std::string& folder, const std::string& file, bool trayAndAr
     const double cpu0 = CpuSeconds(pid);
     const auto t0 = Clock::now();
     orvalo.ClickStart();
-    if (!WaitFor([&] { return Size(file) >= 0; }, 20000, 10)) {
+    if (!WaitFor([&] { return FileSize(file) >= 0; }, 20000, 10)) {
         r.why = "no file";
         return r;
     }

@@ -1,0 +1,21 @@
+#pragma once
+// What the recorder benchmarks read off a recording and its process: file
+// state, CPU time and memory from /proc, and ffprobe's frame count.
+
+#include <string>
+#include <sys/types.h>
+
+namespace benchrecorder {
+
+// Bytes, or -1 when the file is missing.
+long long FileSize(const std::string& path);
+// A finished AVI: the RIFF chunk's size field covers the whole file.
+bool FinishedAvi(const std::string& path);
+// utime + stime of a process so far, in seconds (-1 when it is gone).
+double CpuSeconds(pid_t pid);
+// VmRSS in KiB (-1 when the process is gone).
+long RssKb(pid_t pid);
+// Video frames ffprobe decodes from the file's first video stream (-1 on failure).
+long FramesInFile(const std::string& path);
+
+}  // namespace benchrecorder
