@@ -92,7 +92,8 @@ TEST_F(EngineAudio, MonitorRecordingsAsWavAndWmaCarryTheTone) {
         const std::string path = m_dir / c.file;
         ConfigureAudioRecord(e, L"Monitor of Null Output", L"", c.format, path);
         Record(e, 1500);
-        const StreamInfo* a = Find(Probe(path), "audio");
+        const std::vector<StreamInfo> streams = Probe(path);
+        const StreamInfo* a = Find(streams, "audio");
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->codec, c.codec);
         EXPECT_EQ(a->sampleRate, 48000);
@@ -179,7 +180,8 @@ TEST_F(EngineAudio, ASoundServerThatGoesAwayEndsTheRecordingWithAPlayableFile) {
     EXPECT_FALSE(e.IsCapturing());
     EXPECT_FALSE(e.LastError().empty());
     e.StopCapture();  // still safe
-    const StreamInfo* a = Find(Probe(path), "audio");
+    const std::vector<StreamInfo> streams = Probe(path);
+    const StreamInfo* a = Find(streams, "audio");
     ASSERT_NE(a, nullptr) << "the file is readable";
     auto sound = DecodeAudio(path, 48000);
     EXPECT_NEAR(sound.size() / 48000.0, 1.0, 0.3) << "what was recorded is kept";

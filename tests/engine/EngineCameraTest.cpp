@@ -74,7 +74,8 @@ TEST_F(EngineCamera, RecordingsCarryTheVideoEffects) {
         ASSERT_TRUE(e.IsCapturing()) << e.LastError();
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         e.StopCapture();
-        const StreamInfo* v = Find(Probe(path), "video");
+        const std::vector<StreamInfo> streams = Probe(path);
+        const StreamInfo* v = Find(streams, "video");
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->width, 320);
         EXPECT_GE(v->frames, 25);

@@ -64,7 +64,8 @@ TEST(EngineCli, UnknownCodecsAreRefusedLikeUnknownDevices) {
     std::vector<std::string> argv = {KTCAPTURE_PROGRAM, "-o", path, "--codec", "MJPEG Compressor"};
     argv.insert(argv.end(), camera.begin(), camera.end());
     EXPECT_EQ(testsupport::Run(argv), 0);
-    const StreamInfo* v = Find(Probe(path), "video");
+    const std::vector<StreamInfo> streams = Probe(path);
+    const StreamInfo* v = Find(streams, "video");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->codec, "mjpeg");
 }
@@ -86,7 +87,8 @@ TEST(EngineCli, ScreenCaptureFallsBackToImageReadsWhenSharedMemoryIsRefused) {
                                     &out, &err);
     ASSERT_EQ(rc, 0) << err;
     EXPECT_EQ(err.find("X error"), std::string::npos) << err;
-    const StreamInfo* v = Find(Probe(path), "video");
+    const std::vector<StreamInfo> streams = Probe(path);
+    const StreamInfo* v = Find(streams, "video");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->width, 320);
     EXPECT_GE(v->frames, 10);
@@ -130,7 +132,8 @@ TEST(EngineCli, AFullDiskStopsTheRecordingAndKeepsAPlayableFile) {
         EXPECT_LT(took, 6.0) << "it did not run the full eight seconds";
         struct stat st{};
         ASSERT_EQ(stat(path.c_str(), &st), 0);
-        const StreamInfo* s = Find(Probe(path), c.type);
+        const std::vector<StreamInfo> streams = Probe(path);
+        const StreamInfo* s = Find(streams, c.type);
         ASSERT_NE(s, nullptr) << "the file is readable";
         if (std::string(c.type) == "video") {
             EXPECT_GE(s->frames, 3) << "the frames written before the disk filled up are kept";

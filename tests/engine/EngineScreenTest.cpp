@@ -153,7 +153,8 @@ TEST_F(EngineScreen, RectangleHasItsSizeAndContentAndTheCursorOnlyWhenAsked) {
         ASSERT_TRUE(e.IsCapturing()) << e.LastError();
         std::this_thread::sleep_for(std::chrono::milliseconds(1200));
         e.StopCapture();
-        const StreamInfo* v = Find(Probe(path), "video");
+        const std::vector<StreamInfo> streams = Probe(path);
+        const StreamInfo* v = Find(streams, "video");
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->width, 320);
         EXPECT_EQ(v->height, 240);

@@ -18,6 +18,8 @@ struct StreamInfo {
 
 std::vector<StreamInfo> Probe(const std::string& path);
 const StreamInfo* Find(const std::vector<StreamInfo>& streams, const std::string& type);
+// The answer points into `streams`: a temporary list would leave it dangling.
+const StreamInfo* Find(std::vector<StreamInfo>&& streams, const std::string& type) = delete;
 
 // Every video frame scaled to w x h, one byte per pixel (luma).
 std::vector<std::vector<uint8_t>> DecodeGray(const std::string& path, int w, int h);

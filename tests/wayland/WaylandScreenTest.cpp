@@ -118,7 +118,8 @@ TEST_F(WaylandScreen, TheMonitorIsRecordedAtAConstantRateStillOrChanging) {
     const KtCaptureStats stats = e.Stats();
     EXPECT_TRUE(stats.error.empty()) << stats.error;
 
-    const StreamInfo* v = Find(Probe(path), "video");
+    const std::vector<StreamInfo> streams = Probe(path);
+    const StreamInfo* v = Find(streams, "video");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->width, kWidth);
     EXPECT_EQ(v->height, kHeight);
@@ -198,7 +199,8 @@ TEST_F(WaylandScreen, ARectangleShowsThatPartOfTheMonitor) {
     ASSERT_TRUE(still) << "the terminal shows, adds its line and stays still";
     ASSERT_TRUE(unchanged) << "the terminal did not change while it was recorded";
 
-    const StreamInfo* v = Find(Probe(path), "video");
+    const std::vector<StreamInfo> streams = Probe(path);
+    const StreamInfo* v = Find(streams, "video");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->width, w);
     EXPECT_EQ(v->height, h);
