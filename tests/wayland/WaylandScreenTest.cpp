@@ -283,7 +283,8 @@ TEST_F(WaylandScreen, RecordingsStartedOnAStillScreenShowItFromTheFirstFrame) {
             e.StopCapture();
             EXPECT_TRUE(e.Stats().error.empty()) << e.Stats().error;
         }
-        const StreamInfo* v = Find(Probe(path), "video");
+        const std::vector<StreamInfo> streams = Probe(path);
+        const StreamInfo* v = Find(streams, "video");
         ASSERT_NE(v, nullptr);
         ASSERT_GE(v->frames, 20);
         std::string why;
@@ -334,7 +335,8 @@ TEST_F(WaylandScreen, DisplayReadsAndARecordingBothShowTheNewestPicture) {
     testsupport::Terminate(client);
     ASSERT_TRUE(still) << "the terminal shows and stays still";
     EXPECT_TRUE(readOk) << "the display read shows the terminal: " << difference;
-    const StreamInfo* v = Find(Probe(path), "video");
+    const std::vector<StreamInfo> streams = Probe(path);
+    const StreamInfo* v = Find(streams, "video");
     ASSERT_NE(v, nullptr);
     std::string why;
     EXPECT_TRUE(FrameIsGrim(path, (static_cast<double>(v->frames) - 2) / v->frameRate, w, h, grim, x, y, why))
