@@ -62,7 +62,8 @@ protected:
         } else {
             ASSERT_NO_FATAL_FAILURE(RecordInPlace(path, ms));
         }
-        const auto* s = enginetest::Find(Finished(path, type), type);
+        const auto streams = Finished(path, type);
+        const auto* s = enginetest::Find(streams, type);
         ASSERT_TRUE(s && s->duration > 0) << "no playable file: " << path;
     }
 };
