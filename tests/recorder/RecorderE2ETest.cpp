@@ -69,7 +69,8 @@ TEST_F(RecorderE2E, GreyRecordingFromTheVideoEffectFile) {
     TypeInto(kAreaHeight, "120");
     TypeInto(kOutputFile, file);
     ASSERT_NO_FATAL_FAILURE(RecordScreen(file, 800));
-    ASSERT_NE(enginetest::Find(Finished(file, "video"), "video"), nullptr);
+    const auto streams = Finished(file, "video");
+    ASSERT_NE(enginetest::Find(streams, "video"), nullptr);
     const auto frame = enginetest::DecodeFrame(file, 0.2, "rgb24");
     ASSERT_EQ(frame.size(), static_cast<size_t>(160 * 120 * 3));
     const uint8_t* q = &frame[(60 * 160 + 80) * 3];

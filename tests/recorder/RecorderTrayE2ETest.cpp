@@ -98,7 +98,8 @@ protected:
         return WaitFor([&] { return !x.Viewable(menu); }, 3000);
     }
     double VideoSeconds(const std::string& file) {
-        const auto* v = enginetest::Find(Finished(file, "video"), "video");
+        const auto streams = Finished(file, "video");
+        const auto* v = enginetest::Find(streams, "video");
         return v ? v->duration : -1;
     }
     int WaitExit(pid_t p, int ms) {
