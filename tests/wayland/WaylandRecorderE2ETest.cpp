@@ -24,10 +24,26 @@ bool ReadPpm(const std::string& path, std::vector<uint8_t>& rgb) {
     return static_cast<size_t>(in.gcount()) == rgb.size();
 }
 
-double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+// Mean absolute difference of two monitor pictures (RGB) over 8 x 8 blocks'
+// averages: the encoder's loss on text averages out, a different picture
+// does not.
+double BlockDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    constexpr int kBlock = 8;
     double sum = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
-    return a.empty() ? 1e9 : sum / static_cast<double>(a.size());
+    int blocks = 0;
+    for (int by = 0; by + kBlock <= kMonitorH; by += kBlock)
+        for (int bx = 0; bx + kBlock <= kMonitorW; bx += kBlock)
+            for (int c = 0; c < 3; ++c) {
+                int sa = 0, sb = 0;
+                for (int y = by; y < by + kBlock; ++y)
+                    for (int x = bx; x < bx + kBlock; ++x) {
+                        sa += a[(static_cast<size_t>(y) * kMonitorW + x) * 3 + c];
+                        sb += b[(static_cast<size_t>(y) * kMonitorW + x) * 3 + c];
+                    }
+                sum += std::abs(sa - sb) / double(kBlock * kBlock);
+                ++blocks;
+            }
+    return sum / blocks;
 }
 
 class WaylandRecorderE2E : public RecorderE2E {
@@ -112,7 +128,7 @@ TEST_F(WaylandRecorderE2E, AFullScreenRecordingFromTheMainWindowHasTheMonitorsPi
         << "the monitor settles";
     // The recording has run at least this long when the screen is settled.
     const double settledAt = std::chrono::duration<double>(Clock::now() - fileSeen).count();
-    LetTimePass(1000);  // the recording's length with that picture
+    LetTimePass(2000);  // the recording's length with that picture
     ASSERT_NO_FATAL_FAILURE(Restore());
     Click(kStop);
     testsupport::Terminate(terminal);
@@ -122,15 +138,25 @@ TEST_F(WaylandRecorderE2E, AFullScreenRecordingFromTheMainWindowHasTheMonitorsPi
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->width, kMonitorW);
     EXPECT_EQ(v->height, kMonitorH);
-    // Within the second of the settled screen, before the window came back.
-    const double at = settledAt + 0.4;
-    const auto frame = enginetest::DecodeFrame(file, at, "rgb24");
-    ASSERT_EQ(frame.size(), grim.size());
-    double mean = 0;
-    for (uint8_t b : frame) mean += b;
-    mean /= static_cast<double>(frame.size());
-    EXPECT_GT(mean, 20) << "not black";
-    EXPECT_LT(MeanDifference(frame, grim), 6.0) << "the frame at " << at << " s is the monitor's picture";
+    // The two seconds of the settled screen lie near settledAt in the
+    // file's time (its clock starts once the screen's first picture is in,
+    // a little before or after the file appears): the frame that comes
+    // closest to grim's picture there is that picture.
+    double best = 1e9, bestAt = 0, mean = 0;
+    for (double at = std::max(0.0, settledAt - 0.5); at < settledAt + 2.0 && at < v->duration; at += 0.25) {
+        const auto frame = enginetest::DecodeFrame(file, at, "rgb24");
+        ASSERT_EQ(frame.size(), grim.size());
+        const double d = BlockDifference(frame, grim);
+        if (d < best) {
+            best = d;
+            bestAt = at;
+            mean = 0;
+            for (uint8_t b : frame) mean += b;
+            mean /= static_cast<double>(frame.size());
+        }
+    }
+    EXPECT_LT(best, 3.0) << "a frame near " << settledAt << " s is the monitor's picture (closest at " << bestAt << " s)";
+    EXPECT_GT(mean, 20) << "and not black";
 }
 
 }  // namespace
