@@ -142,8 +142,10 @@ TEST_F(WaylandRecorderE2E, AFullScreenRecordingFromTheMainWindowHasTheMonitorsPi
     // file's time (its clock starts once the screen's first picture is in,
     // a little before or after the file appears): the frame that comes
     // closest to grim's picture there is that picture.
+    const double length = v->frameRate > 0 ? v->frames / v->frameRate : 0;
+    ASSERT_GT(length, settledAt) << v->frames << " frames";
     double best = 1e9, bestAt = 0, mean = 0;
-    for (double at = std::max(0.0, settledAt - 0.5); at < settledAt + 2.0 && at < v->duration; at += 0.25) {
+    for (double at = std::max(0.0, settledAt - 0.5); at < settledAt + 2.0 && at < length - 0.1; at += 0.25) {
         const auto frame = enginetest::DecodeFrame(file, at, "rgb24");
         ASSERT_EQ(frame.size(), grim.size());
         const double d = BlockDifference(frame, grim);
