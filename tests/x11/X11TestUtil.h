@@ -6,6 +6,7 @@
 // Include the layer's headers before this one (Xlib macros, see X11Includes.h).
 
 #include "backend/Backend.h"
+#include "resources/IconPixels.h"
 #include "x11/X11Includes.h"
 #include "XProbe.h"
 
@@ -125,6 +126,25 @@ inline void PumpFor(ktwin::Backend& backend, int ms) {
 
 // A second connection to the test's X server.
 using Probe = testsupport::XProbe;
+
+// The icons of a window's _NET_WM_ICON, in order; empty when it has none or
+// the value is malformed.
+inline std::vector<ktwin::IconPixels> NetWmIcons(Probe& probe, Window w) {
+    const std::vector<unsigned long> v = probe.Longs(w, "_NET_WM_ICON");
+    std::vector<ktwin::IconPixels> out;
+    size_t i = 0;
+    while (i + 2 <= v.size()) {
+        ktwin::IconPixels p;
+        p.width = static_cast<int>(v[i]);
+        p.height = static_cast<int>(v[i + 1]);
+        const size_t n = static_cast<size_t>(p.width) * p.height;
+        if (p.width <= 0 || p.height <= 0 || i + 2 + n > v.size()) return {};
+        for (size_t k = 0; k < n; ++k) p.pixels.push_back(static_cast<uint32_t>(v[i + 2 + k]));
+        out.push_back(std::move(p));
+        i += 2 + n;
+    }
+    return out;
+}
 
 // An ARGB32 picture filled with an opaque colour (0xRRGGBB).
 inline cairo_surface_t* SolidPicture(int w, int h, uint32_t rgb) {
