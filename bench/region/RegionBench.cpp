@@ -19,6 +19,7 @@
 
 #include "BenchMeasure.h"
 #include "KtFullScreenDlg.h"
+#include "OrvaloResources.h"
 #include "Subprocess.h"
 #include "XvfbServer.h"
 #include "core/WindowCore.h"
@@ -300,6 +301,7 @@ BENCHMARK(BM_PlainZoom)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAg
 int main(int argc, char** argv) {
     Server();  // $DISPLAY before the first window
     WindowManager wm;
+    COrvaloResources::Register();  // the overlay's template and cursor, as the program registers them
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

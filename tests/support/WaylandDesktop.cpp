@@ -3,15 +3,21 @@
 #include "Subprocess.h"
 
 #include <chrono>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
+// Last: Xlib's macros (None, Status) would break the headers above.
+#include <X11/Xlib.h>
 
 namespace testsupport {
 
@@ -63,6 +69,56 @@ std::string WaylandSocket(const std::string& runtime) {
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
+std::string ReadNulSeparated(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The display (":N") of the X server a compositor with this runtime folder
+// started: its first argument, or "".
+std::string XwaylandDisplay(const std::string& runtime) {
+    std::string found;
+    if (DIR* d = opendir("/proc")) {
+        while (dirent* e = readdir(d)) {
+            const std::string proc = std::string("/proc/") + e->d_name;
+            if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+            const std::string cmd = ReadNulSeparated(proc + "/cmdline");
+            const size_t end = cmd.find('\0');
+            if (end == std::string::npos || cmd.substr(0, end).find("Xwayland") == std::string::npos) continue;
+            if (ReadNulSeparated(proc + "/environ").find(std::string("XDG_RUNTIME_DIR=") + runtime + '\0') == std::string::npos) continue;
+            const size_t argEnd = cmd.find('\0', end + 1);
+            const std::string arg = cmd.substr(end + 1, argEnd == std::string::npos ? std::string::npos : argEnd - end - 1);
+            if (!arg.empty() && arg[0] == ':') found = arg;
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+// The compositor's X server admits only the user it runs as; under root the
+// tests and the programs they start connect as root. A child process takes
+// that user's identity and adds root to the server's list of local users.
+bool AdmitRoot(const std::string& display, const passwd& serverUser) {
+    const uid_t uid = serverUser.pw_uid;
+    const gid_t gid = serverUser.pw_gid;
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(2);
+        ::Display* d = XOpenDisplay(display.c_str());
+        if (!d) _exit(3);
+        char type[] = "localuser", value[] = "root";
+        XServerInterpretedAddress who{sizeof(type) - 1, sizeof(value) - 1, type, value};
+        XHostAddress host{FamilyServerInterpreted, sizeof(who), reinterpret_cast<char*>(&who)};
+        XAddHost(d, &host);
+        XSync(d, False);
+        XCloseDisplay(d);
+        _exit(0);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 bool WaylandDesktop::Fail(const std::string& why) {
@@ -92,7 +148,7 @@ bool WaylandDesktop::WaitForBusName(const std::string& name, double seconds) {
         seconds);
 }
 
-WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalPreload) {
+WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalPreload, bool xwayland) {
     const std::string portal = "/usr/libexec/xdg-desktop-portal", backend = "/usr/libexec/xdg-desktop-portal-wlr";
     for (const std::string& p : {std::string("dbus-daemon"), std::string("dbus-send"), std::string("pipewire"), std::string("wireplumber"),
                                  std::string("sway"), portal, backend}) {
@@ -110,7 +166,7 @@ WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalP
     }
     chmod(m_dir.path().c_str(), 0755);
     m_runtime = m_dir / "run";
-    const std::string home = m_dir / "home";
+    const std::string home = m_home = m_dir / "home";
     mkdir(m_runtime.c_str(), 0700);
     mkdir(home.c_str(), 0755);
     mkdir((home + "/xdg-desktop-portal-wlr").c_str(), 0755);
@@ -129,9 +185,8 @@ WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalP
           "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
           "<allow own=\"*\"/><allow user=\"*\"/></policy></busconfig>\n");
     // No service folders: nothing is started on demand, so a stopped portal stays stopped.
-    Write(home + "/sway.conf", "xwayland disable\noutput HEADLESS-1 resolution " + std::to_string(width) + "x" + std::to_string(height) +
+    Write(home + "/sway.conf", std::string(xwayland ? "xwayland force" : "xwayland disable") + "\noutput HEADLESS-1 resolution " + std::to_string(width) + "x" + std::to_string(height) +
                                    " bg #203040 solid_color\n");
-    Write(home + "/xdg-desktop-portal-wlr/config", "[screencast]\nchooser_type=none\noutput_name=HEADLESS-1\n");
 
     if (Start("dbus.log", {"dbus-daemon", "--nofork", "--config-file=" + (m_dir / "bus.conf")}) < 0 ||
         !WaitUntil([&] { return Exists(m_runtime + "/bus"); }, 5)) {
@@ -139,12 +194,12 @@ WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalP
         return;
     }
     chmod((m_runtime + "/bus").c_str(), 0777);
-    if (Start("pipewire.log", {"pipewire"}) < 0 || !WaitUntil([&] { return Exists(m_runtime + "/pipewire-0"); }, 5)) {
+    if ((m_pipewire = Start("pipewire.log", {"pipewire"})) < 0 || !WaitUntil([&] { return Exists(m_runtime + "/pipewire-0"); }, 5)) {
         Fail("PipeWire did not start");
         return;
     }
     // Without the session manager a stream is never linked and stays paused.
-    if (Start("wireplumber.log", {"wireplumber"}) < 0) {
+    if ((m_wireplumber = Start("wireplumber.log", {"wireplumber"})) < 0) {
         Fail("WirePlumber did not start");
         return;
     }
@@ -158,27 +213,24 @@ WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalP
         Fail("the compositor did not start");
         return;
     }
-    const std::string display = WaylandSocket(m_runtime);
-    std::vector<std::string> backendArgv = {"WAYLAND_DISPLAY=" + display, "XDG_CONFIG_HOME=" + home};
-    if (!portalPreload.empty()) backendArgv.push_back("LD_PRELOAD=" + portalPreload);
-    backendArgv.push_back(backend);
-    m_backend = Start("portal-wlr.log", backendArgv);
-    if (m_backend < 0 || !WaitForBusName("org.freedesktop.impl.portal.desktop.wlr", 10)) {
-        Fail("the wlroots portal backend did not start");
+    m_display = WaylandSocket(m_runtime);
+    if (xwayland && !WaitUntil([&] { return !(m_xdisplay = XwaylandDisplay(m_runtime)).empty(); }, 10)) {
+        Fail("the compositor's X server did not start");
         return;
     }
-    m_portal = Start("portal.log", {"WAYLAND_DISPLAY=" + display, portal});
-    if (m_portal < 0 || !WaitForBusName("org.freedesktop.portal.Desktop", 10)) {
-        Fail("the desktop portal did not start");
+    if (xwayland && root && !AdmitRoot(m_xdisplay, *getpwnam(kUser))) {
+        Fail("cannot let root into the compositor's X server");
         return;
     }
+    m_preload = portalPreload;
+    if (!StartPortal("")) return;
     for (const char* name : {"XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP"}) {
         const char* v = std::getenv(name);
         m_savedEnv.emplace_back(name, v ? std::string(1, '=') + v : "");
     }
     setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.c_str(), 1);
-    setenv("WAYLAND_DISPLAY", display.c_str(), 1);
+    setenv("WAYLAND_DISPLAY", m_display.c_str(), 1);
     setenv("XDG_CURRENT_DESKTOP", "sway", 1);
 }
 
@@ -197,6 +249,36 @@ pid_t WaylandDesktop::StartClient(const std::vector<std::string>& argv) {
     std::vector<std::string> full = {"WAYLAND_DISPLAY=" + WaylandSocket(m_runtime)};
     full.insert(full.end(), argv.begin(), argv.end());
     return Start("client.log", full);
+}
+
+bool WaylandDesktop::StartPortal(const std::string& chooser) {
+    const std::string portal = "/usr/libexec/xdg-desktop-portal", backend = "/usr/libexec/xdg-desktop-portal-wlr";
+    Write(m_home + "/xdg-desktop-portal-wlr/config",
+          chooser.empty() ? "[screencast]\nchooser_type=none\noutput_name=HEADLESS-1\n"
+                          : "[screencast]\nchooser_type=dmenu\nchooser_cmd=" + chooser + "\n");
+    std::vector<std::string> backendArgv = {"WAYLAND_DISPLAY=" + m_display, "XDG_CONFIG_HOME=" + m_home};
+    if (!m_preload.empty()) backendArgv.push_back("LD_PRELOAD=" + m_preload);
+    backendArgv.push_back(backend);
+    m_backend = Start("portal-wlr.log", backendArgv);
+    if (m_backend < 0 || !WaitForBusName("org.freedesktop.impl.portal.desktop.wlr", 10))
+        return Fail("the wlroots portal backend did not start");
+    m_portal = Start("portal.log", {"WAYLAND_DISPLAY=" + m_display, portal});
+    if (m_portal < 0 || !WaitForBusName("org.freedesktop.portal.Desktop", 10)) return Fail("the desktop portal did not start");
+    return true;
+}
+
+bool WaylandDesktop::RestartPortal(const std::string& chooser) {
+    StopPortal();
+    return StartPortal(chooser);
+}
+
+void WaylandDesktop::StopPipeWire() {
+    for (pid_t* p : {&m_wireplumber, &m_pipewire}) {
+        Terminate(*p, 3000);
+        for (auto& q : m_pids)
+            if (q == *p) q = -1;
+        *p = -1;
+    }
 }
 
 void WaylandDesktop::StopPortal() {
