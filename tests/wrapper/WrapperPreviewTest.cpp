@@ -21,6 +21,18 @@ namespace {
 constexpr int kHostX = 100, kHostY = 100;
 const CRect kEngineRect(10, 45, 596, 448);  // the main window's engine rectangle at 606 x 500
 
+// A plain popup for the modal dialog below, registered by the test.
+constexpr UINT IDD_MODAL = 7201;
+const bool kModalTemplateRegistered = [] {
+    DialogTemplate t;
+    t.id = IDD_MODAL;
+    t.style = WS_POPUP | DS_SETFONT;
+    t.cx = 187;
+    t.cy = 94;
+    RegisterDialogTemplate(t);
+    return true;
+}();
+
 // Pumps the UI thread's messages until `done` holds or `seconds` pass (real time).
 template <typename F>
 bool PumpUntil(F done, double seconds) {
@@ -173,8 +185,17 @@ TEST_F(WrapperPreview, CameraPreviewShowsThePatternAndDeliversSnapshots) {
     EXPECT_EQ(0u, At(left / 2, barY)) << "black beside the picture";
     EXPECT_EQ(0u, At(kEngineRect.Width() - left / 2, barY));
 
-    // A picture and a snapshot are surely on their way when the stop comes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // A picture and a snapshot are on their way when the stop comes: both of
+    // the wrapper's notifications (WM_USER + 1, + 2) wait in the queue.
+    const HWND box = engine.GetSafeHwnd();
+    auto queued = [&](UINT msg) {
+        MSG m;
+        return PeekMessageW(&m, box, msg, msg, PM_NOREMOVE) != FALSE;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!(queued(WM_USER + 1) && queued(WM_USER + 2)) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(queued(WM_USER + 1) && queued(WM_USER + 2)) << "no picture and snapshot on their way";
     const int before = snapshots;
     engine.StopCapture();
     ktwin::PumpPendingMessages();
@@ -198,7 +219,7 @@ TEST_F(WrapperPreview, ImageReadyArrivesInsideAModalDialog) {
     ConfigureCamera(1);
     engine.StartCapture();
     ASSERT_TRUE(PumpUntil([&] { return outside >= 1; }, 5));
-    dialog = std::make_unique<CDialog>(IDD_KTDIALOG, &host);
+    dialog = std::make_unique<CDialog>(IDD_MODAL, &host);
     EXPECT_EQ(IDOK, dialog->DoModal()) << "ended by the event";
     EXPECT_GE(inDialog, 1);
 }
