@@ -12,8 +12,9 @@
 //   Custom Area + frame              the frame blinks around the area
 //   Custom Area + frame + tray       both, as a user meets them
 //
-// The set-ups take turns (ABCDE ABCDE ...) for ROUNDS rounds, so that the
-// load other programs put on the machine falls on all of them alike.
+// The set-ups take turns for ROUNDS rounds, every second round in reverse
+// order (ABCDE EDCBA ABCDE ...), so that the load other programs put on
+// the machine, and any drift of it, falls on all of them alike.
 //
 // For each recording: CPU per encoded frame (utime + stime of the orvalo
 // process, all its threads, from /proc, from the click on Start to a
@@ -24,7 +25,10 @@
 // against the frames the recording's wall-clock length asks for. The table
 // gives the median of the rounds per set-up, then every recording.
 //
-//   build/bin/recorder_tray_cost_bench [SECONDS [ROUNDS]]   (default 60 s, 2 rounds)
+//   build/bin/recorder_tray_cost_bench [SECONDS [ROUNDS [KEEP_DIR]]]
+//
+// Defaults: 60 s, 2 rounds; with KEEP_DIR the recordings are kept there
+// (to look at what each set-up recorded), else deleted once measured.
 //
 // Runs a private Xvfb and PulseAudio, showing the engine tests' moving
 // scene; run by hand, never by ctest.
@@ -223,6 +227,7 @@ double LoadAverage() {
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+    const std::string keep = argc > 3 ? argv[3] : "";
     testsupport::XvfbServer xvfb(kW, kH);
     testsupport::PulseServer pulse;
     if (!xvfb.ok()) {
@@ -243,16 +248,19 @@ int main(int argc, char** argv) {
     std::vector<std::vector<Result>> results(kSetupCount);
     std::vector<double> loads;
     for (int round = 0; round < rounds; ++round) {
-        for (int i = 0; i < kSetupCount; ++i) {
+        for (int k = 0; k < kSetupCount; ++k) {
+            const int i = round % 2 ? kSetupCount - 1 - k : k;
             loads.push_back(LoadAverage());
-            const std::string file = out / ("r" + std::to_string(round) + "-s" + std::to_string(i) + ".avi");
+            const std::string name = "r" + std::to_string(round + 1) + "-s" + std::to_string(i + 1) + ".avi";
+            const std::string file = keep.empty() ? out / name : keep + "/" + name;
             results[i].push_back(Record(folder.path(), file, kSetups[i], seconds, xvfb.pid()));
-            std::remove(file.c_str());
+            if (keep.empty()) std::remove(file.c_str());
         }
     }
     testsupport::Terminate(scene, 500);
 
-    std::printf("%dx%d, %.0f fps screen recordings of %d s from the main window, %d round(s), set-ups taking turns\n",
+    std::printf("%dx%d, %.0f fps screen recordings of %d s from the main window, %d round(s), "
+                "set-ups taking turns (ABCDE EDCBA ...)\n",
                 kW, kH, kFps, seconds, rounds);
     std::printf("load average (1 min) at the starts: min %.2f, median %.2f, max %.2f; %ld processors\n",
                 *std::min_element(loads.begin(), loads.end()), Median(loads),
@@ -267,7 +275,8 @@ int main(int argc, char** argv) {
     std::printf("every recording, in the order made:\n");
     PrintHeader();
     for (int round = 0; round < rounds; ++round)
-        for (int i = 0; i < kSetupCount; ++i) {
+        for (int k = 0; k < kSetupCount; ++k) {
+            const int i = round % 2 ? kSetupCount - 1 - k : k;
             const std::string who = std::to_string(round + 1) + " " + kSetups[i].name;
             PrintRow(who.c_str(), results[i][round]);
         }
