@@ -210,8 +210,8 @@ TEST_F(X11WindowTest, DrawingReachesTheScreenAtOnceAndScreenCopiesReadItBack) {
     EXPECT_EQ(GetPixel(mem, 20, 15), RGB(0x10, 0x10, 0x10));  // screen (450, 340)
     EXPECT_EQ(GetPixel(mem, 39, 29), RGB(0x10, 0x10, 0x10));  // screen (469, 354)
     HWND corner = Popup(L"corner", 0, 0, 60, 40);
-    ASSERT_TRUE(PumpUntil([&] { return probe->Viewable(XWindowTitled(*probe, "corner")); }));
-    Pump(50);
+    ASSERT_TRUE(PumpUntil([&] { return probe->Viewable(probe->Titled("corner")); }));
+    ASSERT_TRUE(PumpUntil([&] { return !GetUpdateRect(corner, nullptr, FALSE); })) << "the first paint";
     Fill(corner, {0, 0, 60, 40}, RGB(0x30, 0x90, 0x50));
     BitBlt(mem, 0, 0, 40, 30, screen, -20, -10, SRCCOPY);  // 20 columns and 10 rows off the screen
     EXPECT_EQ(GetPixel(mem, 19, 29), RGB(0, 0, 0));
