@@ -22,7 +22,8 @@
 
 #include "WinTypes.h"
 
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -228,9 +229,9 @@ public:
     // The work area (_NET_WORKAREA); the whole screen when there is none.
     virtual RECT WorkArea() = 0;
     // A new ARGB32 image of `screen` as the user sees it (all windows, ours
-    // and others', no pointer). Caller owns it. Pixels outside the screen
-    // are opaque black. Never null.
-    virtual cairo_surface_t* CaptureScreen(const RECT& screen) = 0;
+    // and others', no pointer). Pixels outside the screen are opaque black.
+    // Never null.
+    virtual CairoSurfacePtr CaptureScreen(const RECT& screen) = 0;
 
     // ---- other processes' top-level windows ----
 

@@ -54,7 +54,7 @@ public:
     void Wake() override;
     SIZE ScreenSize() override { return m_screen; }
     RECT WorkArea() override { return m_workArea; }
-    cairo_surface_t* CaptureScreen(const RECT& screen) override;
+    CairoSurfacePtr CaptureScreen(const RECT& screen) override;
     NativeId FindWindowByTitle(const std::wstring& title) override;
     bool PostToWindow(NativeId window, UINT message, WPARAM wParam, LPARAM lParam) override;
     bool RestoreAndActivate(NativeId window) override;
@@ -156,7 +156,7 @@ private:
     struct Surface {
         SurfaceState state;
         bool noActivate = false;
-        cairo_surface_t* image = nullptr;  // copy of what was presented
+        CairoSurfacePtr image;  // copy of what was presented
     };
     struct Foreign {
         std::wstring title;

@@ -986,7 +986,7 @@ void X11Backend::WaitForUnmaps() {
     }
 }
 
-cairo_surface_t* X11Backend::CaptureScreen(const RECT& screen) {
+CairoSurfacePtr X11Backend::CaptureScreen(const RECT& screen) {
     WaitForUnmaps();
     return m_screenReader.Capture(screen);
 }

@@ -66,7 +66,7 @@ public:
 
     SIZE ScreenSize() override;
     RECT WorkArea() override;
-    cairo_surface_t* CaptureScreen(const RECT& screen) override;
+    CairoSurfacePtr CaptureScreen(const RECT& screen) override;
 
     NativeId FindWindowByTitle(const std::wstring& title) override;
     bool PostToWindow(NativeId window, UINT message, WPARAM wParam, LPARAM lParam) override;

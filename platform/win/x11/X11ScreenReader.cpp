@@ -4,13 +4,13 @@
 
 namespace ktwin {
 
-cairo_surface_t* X11ScreenReader::Capture(const RECT& r) {
+CairoSurfacePtr X11ScreenReader::Capture(const RECT& r) {
     int w = std::max(0, static_cast<int>(r.right - r.left));
     int h = std::max(0, static_cast<int>(r.bottom - r.top));
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (w == 0 || h == 0 || cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
-    unsigned char* dst = cairo_image_surface_get_data(out);
-    int dstStride = cairo_image_surface_get_stride(out);
+    CairoSurfacePtr out = MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
+    if (w == 0 || h == 0 || cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS) return out;
+    unsigned char* dst = cairo_image_surface_get_data(out.get());
+    int dstStride = cairo_image_surface_get_stride(out.get());
     int screen = DefaultScreen(m_display);
     Window root = RootWindow(m_display, screen);
     int sx = std::max<int>(r.left, 0), sy = std::max<int>(r.top, 0);
@@ -34,7 +34,7 @@ cairo_surface_t* X11ScreenReader::Capture(const RECT& r) {
         else if (whole)
             fillBlack();
     }
-    cairo_surface_mark_dirty(out);
+    cairo_surface_mark_dirty(out.get());
     return out;
 }
 

@@ -8,7 +8,7 @@
 #include "x11/ShmImage.h"
 
 #include "x11/X11Includes.h"
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
 
 #include <memory>
 
@@ -20,7 +20,7 @@ public:
 
     // A new ARGB32 surface of `r`; parts outside the root window are opaque
     // black. Never null (an error surface is still a surface).
-    cairo_surface_t* Capture(const RECT& r);
+    CairoSurfacePtr Capture(const RECT& r);
 
 private:
     Display* m_display;
