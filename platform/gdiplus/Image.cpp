@@ -19,7 +19,8 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Pixbuf (straight alpha RGBA or RGB bytes) to a premultiplied ARGB32 surface.
+// Pixbuf (straight alpha RGBA or RGB bytes) to a premultiplied ARGB32 surface;
+// null when cairo cannot hold a picture that large.
 CairoSurfacePtr SurfaceFromPixbuf(GdkPixbuf* pb) {
     int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
     int n = gdk_pixbuf_get_n_channels(pb);
@@ -27,6 +28,7 @@ CairoSurfacePtr SurfaceFromPixbuf(GdkPixbuf* pb) {
     int srcStride = gdk_pixbuf_get_rowstride(pb);
     const guchar* src = gdk_pixbuf_read_pixels(pb);
     CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     cairo_surface_flush(s.get());
     unsigned char* dst = cairo_image_surface_get_data(s.get());
     int dstStride = cairo_image_surface_get_stride(s.get());
@@ -73,11 +75,13 @@ void Image::loadFile(const WCHAR* filename) {
     GError* err = nullptr;
     GObjectPtr<GdkPixbuf> pb(gdk_pixbuf_new_from_file(path.c_str(), &err));
     GErrorPtr error(err);
-    if (!pb) {
-        m_lastStatus = m_loadStatus = OutOfMemory;  // what the system reports for undecodable files
+    if (pb) m_surface = SurfaceFromPixbuf(pb.get());
+    if (!m_surface) {
+        // What the system reports for undecodable files and for pictures too
+        // large to hold.
+        m_lastStatus = m_loadStatus = OutOfMemory;
         return;
     }
-    m_surface = SurfaceFromPixbuf(pb.get());
     m_format = gdk_pixbuf_get_has_alpha(pb.get()) ? PixelFormat32bppARGB : PixelFormat24bppRGB;
     m_lastStatus = m_loadStatus = Ok;
 }
