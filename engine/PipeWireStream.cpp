@@ -25,14 +25,32 @@ void InitPipeWireOnce() {
 }
 }  // namespace
 
+bool PipeWireStream::Reachable(std::string& error) {
+    InitPipeWireOnce();
+    pw_loop* loop = pw_loop_new(nullptr);
+    if (!loop) {
+        error = "cannot create a PipeWire loop";
+        return false;
+    }
+    pw_context* context = pw_context_new(loop, nullptr, 0);
+    pw_core* core = context ? pw_context_connect(context, nullptr, 0) : nullptr;
+    if (!core) error = std::string("PipeWire is not running: ") + spa_strerror(-errno);
+    if (core) pw_core_disconnect(core);
+    if (context) pw_context_destroy(context);
+    pw_loop_destroy(loop);
+    return core != nullptr;
+}
+
 PipeWireStream::PipeWireStream() = default;
 PipeWireStream::~PipeWireStream() { Close(); }
 
-bool PipeWireStream::Open(int fd, uint32_t node, FrameHandler onFrame, ErrorHandler onError, std::string& error) {
+bool PipeWireStream::Open(int fd, uint32_t node, FrameHandler onFrame, ErrorHandler onError, StreamingHandler onStreaming,
+                          std::string& error) {
     Close();
     InitPipeWireOnce();
     m_onFrame = std::move(onFrame);
     m_onError = std::move(onError);
+    m_onStreaming = std::move(onStreaming);
     m_failed = false;
     m_loop = pw_thread_loop_new("orvalo-screen", nullptr);
     if (!m_loop) {
@@ -187,7 +205,9 @@ void PipeWireStream::OnProcess(void* data) {
 
 void PipeWireStream::OnStateChanged(void* data, int, int state, const char* error) {
     auto* self = static_cast<PipeWireStream*>(data);
-    if (state == PW_STREAM_STATE_ERROR && !self->m_failed) {
+    if (state == PW_STREAM_STATE_STREAMING && !self->m_failed) {
+        if (self->m_onStreaming) self->m_onStreaming();
+    } else if (state == PW_STREAM_STATE_ERROR && !self->m_failed) {
         self->m_failed = true;
         if (self->m_onError) self->m_onError(std::string("the PipeWire screen stream failed: ") + (error ? error : "unknown error"));
     } else if (state == PW_STREAM_STATE_UNCONNECTED && !self->m_failed && self->m_stream) {

@@ -23,14 +23,21 @@ public:
     using FrameHandler = std::function<void(const uint8_t* data, int stride, int width, int height, bool redFirst)>;
     // The stream or the connection failed for good, in PipeWire's words.
     using ErrorHandler = std::function<void(const std::string& reason)>;
+    // The stream has been linked and runs (buffers negotiated).
+    using StreamingHandler = std::function<void()>;
 
     PipeWireStream();
     ~PipeWireStream();
     PipeWireStream(const PipeWireStream&) = delete;
     PipeWireStream& operator=(const PipeWireStream&) = delete;
 
+    // Whether this session's PipeWire daemon answers a connection; false
+    // with PipeWire's reason when it is not running. A desktop portal asked
+    // for a cast without PipeWire may never answer at all.
+    static bool Reachable(std::string& error);
+
     // Takes ownership of `fd` (closed on failure too) and connects to `node`.
-    bool Open(int fd, uint32_t node, FrameHandler onFrame, ErrorHandler onError, std::string& error);
+    bool Open(int fd, uint32_t node, FrameHandler onFrame, ErrorHandler onError, StreamingHandler onStreaming, std::string& error);
     void Close();
 
 private:
@@ -47,6 +54,7 @@ private:
     std::unique_ptr<Hooks> m_hooks;  // listener records PipeWire links into its lists
     FrameHandler m_onFrame;
     ErrorHandler m_onError;
+    StreamingHandler m_onStreaming;
     bool m_failed = false;  // PipeWire thread only
     int m_width = 0, m_height = 0;
     bool m_redFirst = false;

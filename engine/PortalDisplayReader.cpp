@@ -15,14 +15,16 @@ std::mutex g_mutex;
 std::shared_ptr<PortalScreenCast> g_cast;
 int64_t g_nextTry = 0;  // RecordClock ns; no new attempt before this after a failure
 constexpr int64_t kRetryNs = 5000000000LL;
-constexpr int kFirstPictureMs = 1000;  // the first read waits this long at most
+constexpr int kFirstPictureMs = 2000;  // the first read waits this long at most
 }  // namespace
 
 bool PortalDisplayReader::Read(int x, int y, int width, int height, uint8_t* argb, int stride) {
     std::shared_ptr<PortalScreenCast> cast;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        if (g_cast && !g_cast->Failure().empty()) {
+        if (g_cast && g_cast->Replaced()) {
+            g_cast.reset();  // a recording's cast took its place: read that one
+        } else if (g_cast && !g_cast->Failure().empty()) {
             std::fprintf(stderr, "orvalo: cannot read the screen: %s\n", g_cast->Failure().c_str());
             g_cast.reset();
             g_nextTry = RecordClock::Now() + kRetryNs;
@@ -31,16 +33,16 @@ bool PortalDisplayReader::Read(int x, int y, int width, int height, uint8_t* arg
             const int64_t now = RecordClock::Now();
             if (now < g_nextTry) return false;
             std::string error;
-            g_cast = PortalScreenCast::Acquire(false, error);
+            g_cast = PortalScreenCast::AcquireAny(error);
             if (!g_cast) {
                 g_nextTry = now + kRetryNs;
                 std::fprintf(stderr, "orvalo: cannot read the screen: %s\n", error.c_str());
                 return false;
             }
-            // A compositor sends a picture only once something changes; a
-            // still screen may leave the first reads without one. The cast
-            // stays open and later reads get the picture.
-            g_cast->WaitFirstPicture(kFirstPictureMs, error);
+            // The cast stays open; should its first picture be late, later
+            // reads get it.
+            if (!g_cast->WaitFirstPicture(kFirstPictureMs, error))
+                std::fprintf(stderr, "orvalo: the screen's first picture is late: %s\n", error.c_str());
         }
         cast = g_cast;
     }
@@ -51,6 +53,13 @@ bool PortalDisplayReader::Read(int x, int y, int width, int height, uint8_t* arg
         for (int col = 0; col < width; ++col) p[col * 4 + 3] = 0xFF;
     }
     return true;
+}
+
+void PortalDisplayReader::Close() {
+    std::shared_ptr<PortalScreenCast> cast;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    cast.swap(g_cast);
+    g_nextTry = 0;
 }
 
 }  // namespace kte

@@ -1,5 +1,7 @@
 #include "PortalScreenCast.h"
 
+#include "WlrScreenGrab.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -7,35 +9,114 @@
 namespace kte {
 
 namespace {
-// The open casts by cursor mode; weak, so a cast ends with its last user.
+// The process's one open cast (see the class comment); weak, so a cast ends
+// with its last user.
 std::mutex g_castsMutex;
-std::weak_ptr<PortalScreenCast> g_casts[2];
+std::weak_ptr<PortalScreenCast> g_cast;
+constexpr int kGrabTimeoutMs = 2000;
 }  // namespace
 
 std::shared_ptr<PortalScreenCast> PortalScreenCast::Acquire(bool embedCursor, std::string& error) {
     // Held across Open: a second caller waits for the first one's answer
     // instead of asking the user twice.
     std::lock_guard<std::mutex> lock(g_castsMutex);
-    std::weak_ptr<PortalScreenCast>& slot = g_casts[embedCursor ? 1 : 0];
-    if (auto cast = slot.lock())
+    if (auto cast = g_cast.lock()) {
+        if (cast->Failure().empty() && cast->m_embedCursor == embedCursor) return cast;
+        // Its other users (display reads) see it replaced and take the new one.
+        cast->Retire();
+    }
+    return OpenLocked(embedCursor, error);
+}
+
+std::shared_ptr<PortalScreenCast> PortalScreenCast::AcquireAny(std::string& error) {
+    std::lock_guard<std::mutex> lock(g_castsMutex);
+    if (auto cast = g_cast.lock())
         if (cast->Failure().empty()) return cast;
-    std::shared_ptr<PortalScreenCast> cast(new PortalScreenCast);
-    if (!cast->Open(embedCursor, error)) return nullptr;
-    slot = cast;
+    return OpenLocked(false, error);
+}
+
+std::shared_ptr<PortalScreenCast> PortalScreenCast::OpenLocked(bool embedCursor, std::string& error) {
+    std::shared_ptr<PortalScreenCast> cast(new PortalScreenCast(embedCursor));
+    if (!cast->Open(error)) return nullptr;
+    g_cast = cast;
     return cast;
 }
 
 PortalScreenCast::~PortalScreenCast() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closing = true;
+    }
+    m_cv.notify_all();
+    if (m_grabber.joinable()) m_grabber.join();
     m_stream.Close();  // no more pictures before the session goes
 }
 
-bool PortalScreenCast::Open(bool embedCursor, std::string& error) {
-    if (!m_session.Open(embedCursor, error)) return false;
+void PortalScreenCast::Retire() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closing = true;
+        m_replaced = true;
+        if (m_failure.empty()) m_failure = "the screen cast was replaced by one with the cursor " + std::string(m_embedCursor ? "hidden" : "shown");
+    }
+    m_cv.notify_all();
+    if (m_grabber.joinable()) m_grabber.join();
+    m_stream.Close();
+    m_session.Close();
+}
+
+bool PortalScreenCast::Open(std::string& error) {
+    if (!PipeWireStream::Reachable(error)) return false;
+    if (!m_session.Open(m_embedCursor, error)) return false;
     m_info = m_session.Stream();
-    return m_stream.Open(
-        m_session.TakePipeWireFd(), m_info.node,
-        [this](const uint8_t* d, int s, int w, int h, bool redFirst) { OnPicture(d, s, w, h, redFirst); },
-        [this](const std::string& reason) { OnFailure(reason); }, error);
+    if (!m_stream.Open(
+            m_session.TakePipeWireFd(), m_info.node,
+            [this](const uint8_t* d, int s, int w, int h, bool redFirst) { OnPicture(d, s, w, h, redFirst); },
+            [this](const std::string& reason) { OnFailure(reason); }, [this] { OnStreaming(); }, error))
+        return false;
+    m_grabber = std::thread([this] { FirstPicture(); });
+    return true;
+}
+
+// PipeWire thread.
+void PortalScreenCast::OnStreaming() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_streaming = true;
+    }
+    m_cv.notify_all();
+}
+
+// Own thread, once per cast. A compositor that sends only what changed may
+// send a new cast nothing while the screen is still, and a change copied
+// while the stream was still being set up may be lost on the way. Once the
+// stream runs and has had a moment, the monitor is read once directly; the
+// stream's pictures replace that one from the next change on.
+void PortalScreenCast::FirstPicture() {
+    uint64_t before = 0;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [&] { return m_streaming || m_closing || !m_failure.empty(); });
+        if (m_closing || !m_failure.empty()) return;
+        if (m_cv.wait_for(lock, std::chrono::milliseconds(kSettleMs), [&] { return m_closing; })) return;
+        before = m_serial;
+    }
+    WlrScreenGrab::Picture picture;
+    std::string error;
+    const bool grabbed = WlrScreenGrab::Grab(m_info.x, m_info.y, m_info.width, m_info.height, m_embedCursor, kGrabTimeoutMs, picture, error);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!grabbed) {
+            m_grabFailure = error;
+        } else if (m_serial == before && !m_closing) {
+            // No picture of the stream came while reading: this one is the newest.
+            m_picture = std::move(picture.bgr0);
+            m_width = picture.width;
+            m_height = picture.height;
+            ++m_serial;
+        }
+    }
+    m_cv.notify_all();
 }
 
 void PortalScreenCast::ToBgr0(const uint8_t* src, int srcStride, int width, int height, bool redFirst, uint8_t* dst, int dstStride) {
@@ -81,7 +162,8 @@ bool PortalScreenCast::WaitFirstPicture(int ms, std::string& error) {
         return false;
     }
     if (m_serial == 0) {
-        error = "the desktop portal's screen stream delivered no picture (a compositor may send none until the screen changes)";
+        error = "the desktop portal's screen stream delivered no picture";
+        if (!m_grabFailure.empty()) error += ", and the monitor could not be read directly: " + m_grabFailure;
         return false;
     }
     return true;
@@ -102,6 +184,11 @@ uint64_t PortalScreenCast::Copy(int x, int y, int w, int h, uint8_t* dst, int ds
         std::memcpy(dst + static_cast<size_t>(row - y) * dstStride + static_cast<size_t>(x0 - x) * 4,
                     m_picture.data() + (static_cast<size_t>(row) * m_width + x0) * 4, static_cast<size_t>(x1 - x0) * 4);
     return m_serial;
+}
+
+bool PortalScreenCast::Replaced() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_replaced;
 }
 
 std::string PortalScreenCast::Failure() const {

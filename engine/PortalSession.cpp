@@ -122,12 +122,16 @@ struct PortalSession::Bus {
 
 PortalSession::PortalSession() = default;
 
-PortalSession::~PortalSession() {
+PortalSession::~PortalSession() { Close(); }
+
+void PortalSession::Close() {
     if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
     if (m_bus && m_bus->connection) {
         // Closing our private connection ends the session on the portal's side.
         g_dbus_connection_close_sync(m_bus->connection.get(), nullptr, nullptr);
     }
+    m_bus.reset();
 }
 
 int PortalSession::TakePipeWireFd() {

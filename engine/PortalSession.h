@@ -32,6 +32,8 @@ public:
     // The PipeWire remote's file descriptor; the caller owns it (close-on-exec
     // is set). -1 before a successful Open or after it was taken.
     int TakePipeWireFd();
+    // Ends the session now (as the destructor does); Open may follow.
+    void Close();
 
 private:
     struct Bus;

@@ -110,7 +110,7 @@ WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalP
     }
     chmod(m_dir.path().c_str(), 0755);
     m_runtime = m_dir / "run";
-    const std::string home = m_dir / "home";
+    const std::string home = m_home = m_dir / "home";
     mkdir(m_runtime.c_str(), 0700);
     mkdir(home.c_str(), 0755);
     mkdir((home + "/xdg-desktop-portal-wlr").c_str(), 0755);
@@ -131,7 +131,6 @@ WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalP
     // No service folders: nothing is started on demand, so a stopped portal stays stopped.
     Write(home + "/sway.conf", "xwayland disable\noutput HEADLESS-1 resolution " + std::to_string(width) + "x" + std::to_string(height) +
                                    " bg #203040 solid_color\n");
-    Write(home + "/xdg-desktop-portal-wlr/config", "[screencast]\nchooser_type=none\noutput_name=HEADLESS-1\n");
 
     if (Start("dbus.log", {"dbus-daemon", "--nofork", "--config-file=" + (m_dir / "bus.conf")}) < 0 ||
         !WaitUntil([&] { return Exists(m_runtime + "/bus"); }, 5)) {
@@ -139,12 +138,12 @@ WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalP
         return;
     }
     chmod((m_runtime + "/bus").c_str(), 0777);
-    if (Start("pipewire.log", {"pipewire"}) < 0 || !WaitUntil([&] { return Exists(m_runtime + "/pipewire-0"); }, 5)) {
+    if ((m_pipewire = Start("pipewire.log", {"pipewire"})) < 0 || !WaitUntil([&] { return Exists(m_runtime + "/pipewire-0"); }, 5)) {
         Fail("PipeWire did not start");
         return;
     }
     // Without the session manager a stream is never linked and stays paused.
-    if (Start("wireplumber.log", {"wireplumber"}) < 0) {
+    if ((m_wireplumber = Start("wireplumber.log", {"wireplumber"})) < 0) {
         Fail("WirePlumber did not start");
         return;
     }
@@ -158,27 +157,16 @@ WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalP
         Fail("the compositor did not start");
         return;
     }
-    const std::string display = WaylandSocket(m_runtime);
-    std::vector<std::string> backendArgv = {"WAYLAND_DISPLAY=" + display, "XDG_CONFIG_HOME=" + home};
-    if (!portalPreload.empty()) backendArgv.push_back("LD_PRELOAD=" + portalPreload);
-    backendArgv.push_back(backend);
-    m_backend = Start("portal-wlr.log", backendArgv);
-    if (m_backend < 0 || !WaitForBusName("org.freedesktop.impl.portal.desktop.wlr", 10)) {
-        Fail("the wlroots portal backend did not start");
-        return;
-    }
-    m_portal = Start("portal.log", {"WAYLAND_DISPLAY=" + display, portal});
-    if (m_portal < 0 || !WaitForBusName("org.freedesktop.portal.Desktop", 10)) {
-        Fail("the desktop portal did not start");
-        return;
-    }
+    m_display = WaylandSocket(m_runtime);
+    m_preload = portalPreload;
+    if (!StartPortal("")) return;
     for (const char* name : {"XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP"}) {
         const char* v = std::getenv(name);
         m_savedEnv.emplace_back(name, v ? std::string(1, '=') + v : "");
     }
     setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.c_str(), 1);
-    setenv("WAYLAND_DISPLAY", display.c_str(), 1);
+    setenv("WAYLAND_DISPLAY", m_display.c_str(), 1);
     setenv("XDG_CURRENT_DESKTOP", "sway", 1);
 }
 
@@ -197,6 +185,36 @@ pid_t WaylandDesktop::StartClient(const std::vector<std::string>& argv) {
     std::vector<std::string> full = {"WAYLAND_DISPLAY=" + WaylandSocket(m_runtime)};
     full.insert(full.end(), argv.begin(), argv.end());
     return Start("client.log", full);
+}
+
+bool WaylandDesktop::StartPortal(const std::string& chooser) {
+    const std::string portal = "/usr/libexec/xdg-desktop-portal", backend = "/usr/libexec/xdg-desktop-portal-wlr";
+    Write(m_home + "/xdg-desktop-portal-wlr/config",
+          chooser.empty() ? "[screencast]\nchooser_type=none\noutput_name=HEADLESS-1\n"
+                          : "[screencast]\nchooser_type=dmenu\nchooser_cmd=" + chooser + "\n");
+    std::vector<std::string> backendArgv = {"WAYLAND_DISPLAY=" + m_display, "XDG_CONFIG_HOME=" + m_home};
+    if (!m_preload.empty()) backendArgv.push_back("LD_PRELOAD=" + m_preload);
+    backendArgv.push_back(backend);
+    m_backend = Start("portal-wlr.log", backendArgv);
+    if (m_backend < 0 || !WaitForBusName("org.freedesktop.impl.portal.desktop.wlr", 10))
+        return Fail("the wlroots portal backend did not start");
+    m_portal = Start("portal.log", {"WAYLAND_DISPLAY=" + m_display, portal});
+    if (m_portal < 0 || !WaitForBusName("org.freedesktop.portal.Desktop", 10)) return Fail("the desktop portal did not start");
+    return true;
+}
+
+bool WaylandDesktop::RestartPortal(const std::string& chooser) {
+    StopPortal();
+    return StartPortal(chooser);
+}
+
+void WaylandDesktop::StopPipeWire() {
+    for (pid_t* p : {&m_wireplumber, &m_pipewire}) {
+        Terminate(*p, 3000);
+        for (auto& q : m_pids)
+            if (q == *p) q = -1;
+        *p = -1;
+    }
 }
 
 void WaylandDesktop::StopPortal() {

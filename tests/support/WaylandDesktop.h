@@ -34,6 +34,12 @@ public:
     pid_t StartClient(const std::vector<std::string>& argv);
     // Stops the desktop portal and its backend (a desktop without one).
     void StopPortal();
+    // Restarts them with the backend's screen chooser set to `chooser` (a
+    // command line whose output names the monitor; one that prints nothing
+    // is a user declining), or without a chooser when "" (the start state).
+    bool RestartPortal(const std::string& chooser);
+    // Stops PipeWire and its session manager (a desktop without them).
+    void StopPipeWire();
     // Where the pieces write their logs.
     std::string LogFolder() const { return m_dir.path(); }
 
@@ -41,11 +47,13 @@ private:
     pid_t Start(const std::string& log, std::vector<std::string> argv);
     bool WaitForBusName(const std::string& name, double seconds);
     bool Fail(const std::string& why);
+    bool StartPortal(const std::string& chooser);
 
     TempDir m_dir;
     std::string m_runtime, m_bus;
     std::vector<pid_t> m_pids;  // in start order; stopped in reverse
-    pid_t m_portal = -1, m_backend = -1, m_compositor = -1;
+    pid_t m_portal = -1, m_backend = -1, m_compositor = -1, m_pipewire = -1, m_wireplumber = -1;
+    std::string m_home, m_display, m_preload;
     std::vector<std::pair<std::string, std::string>> m_savedEnv;
     std::string m_why;
     bool m_missing = false;

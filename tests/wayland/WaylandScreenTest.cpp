@@ -39,6 +39,7 @@ protected:
     void SetUp() override {
         if (s_desktop->missingProgram()) GTEST_SKIP() << s_desktop->why();
         ASSERT_TRUE(s_desktop->ok()) << s_desktop->why();
+        kte::PortalDisplayReader::Close();  // each test opens its own casts
     }
 
     static void Configure(KtCaptureEngine& e, const std::string& path, bool fullScreen, int x, int y, int w, int h) {
@@ -107,12 +108,16 @@ TEST_F(WaylandScreen, TheMonitorIsRecordedAtAConstantRateStillOrChanging) {
     e.SetVideoCodec(L"MJPEG Compressor");
     e.StartCapture();
     ASSERT_TRUE(e.IsCapturing()) << e.LastError();
+    const auto started = std::chrono::steady_clock::now();
     // Two seconds of a still desktop (the compositor sends next to nothing),
     // then a terminal whose content changes five times a second.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const pid_t client = s_desktop->StartClient({"foot", "--", "top", "-d", "0.2"});
     ASSERT_GT(client, 0);
     std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The recording's length as the clock saw it (starting the terminal
+    // takes its own time on a busy machine).
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     e.StopCapture();
     testsupport::Terminate(client);
     const KtCaptureStats stats = e.Stats();
@@ -123,8 +128,7 @@ TEST_F(WaylandScreen, TheMonitorIsRecordedAtAConstantRateStillOrChanging) {
     EXPECT_EQ(v->width, kWidth);
     EXPECT_EQ(v->height, kHeight);
     EXPECT_DOUBLE_EQ(v->frameRate, 30.0);
-    EXPECT_GE(v->frames, 145) << "every frame time has a frame, still screen or not";
-    EXPECT_LE(v->frames, 152);
+    EXPECT_NEAR(v->frames, seconds * 30, 5) << "every frame time has a frame, still screen or not";
 
     auto frames = DecodeGray(path, 160, 90);
     ASSERT_GE(frames.size(), 145u);
@@ -162,14 +166,11 @@ bool StillGrim(const std::string& shot, std::vector<uint8_t>& rgb, bool terminal
 
 TEST_F(WaylandScreen, ARectangleShowsThatPartOfTheMonitor) {
     testsupport::Watchdog dog(90, "Wayland rectangle recording");
-    // The compositor sends a new cast its first picture only at the next
-    // change of the screen, and a change while the cast's stream is still
-    // starting may never be sent: the recording starts as a terminal
-    // appears, and the terminal adds a line below the rectangle once it has
-    // drawn, when the stream runs. Timing is never assumed: the screen is
-    // still before the terminal starts, and the comparison waits until grim
-    // shows that line drawn and the screen still, then takes the
-    // recording's end.
+    // The recording starts as a terminal appears, and the terminal adds a
+    // line below the rectangle later, while the stream runs. Timing is never
+    // assumed: the screen is still before the terminal starts, and the
+    // comparison waits until grim shows that line drawn and the screen
+    // still, then takes the recording's end.
     const int x = 40, y = 30, w = 320, h = 240;
     std::vector<uint8_t> first, grim, after;
     ASSERT_TRUE(StillGrim(m_dir / "before.ppm", grim, false, 10)) << "the desktop settles before the test";
@@ -240,7 +241,122 @@ TEST_F(WaylandScreen, DisplayReadsShowThatPartOfTheMonitor) {
     EXPECT_TRUE(opaque);
 }
 
-// Last: it leaves the desktop without a portal.
+
+// The terminal's top lines, drawn once; the screen then stays still.
+const std::vector<std::string> kStillTerminal = {"foot", "--", "sh", "-c", "top -b -n 1 | head -n 14; exec sleep 100"};
+
+// Whether the decoded frame at `seconds` of `path` (rgb24, w x h) is the
+// part of `grim` at (x, y); the difference goes into `why`.
+bool FrameIsGrim(const std::string& path, double seconds, int w, int h, const std::vector<uint8_t>& grim, int x, int y, std::string& why) {
+    const auto rgb = DecodeFrame(path, seconds, "rgb24");
+    if (rgb.size() != static_cast<size_t>(w) * h * 3) {
+        why = "no frame at " + std::to_string(seconds) + " s";
+        return false;
+    }
+    const double d = Difference(rgb, w, h, grim, kWidth, x, y);
+    why = "mean difference " + std::to_string(d) + " at " + std::to_string(seconds) + " s";
+    return d < 2.0;
+}
+
+TEST_F(WaylandScreen, RecordingsStartedOnAStillScreenShowItFromTheFirstFrame) {
+    testsupport::Watchdog dog(120, "Wayland recordings of a still screen");
+    // The compositor's portal sends a cast only what changed since its last
+    // copy for any cast: a second recording of the same still screen is
+    // the hardest case, so there are two in a row.
+    const pid_t client = s_desktop->StartClient(kStillTerminal);
+    ASSERT_GT(client, 0);
+    std::vector<uint8_t> grim, after;
+    ASSERT_TRUE(StillGrim(m_dir / "still.ppm", grim, true, 15)) << "the terminal shows and stays still";
+    const int x = 40, y = 30, w = 320, h = 240;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("recording " + std::to_string(round + 1));
+        const std::string path = m_dir / ("still" + std::to_string(round) + ".avi");
+        {
+            KtCaptureEngine e;
+            Configure(e, path, false, x, y, w, h);
+            e.SetVideoCodecEnabled(false);  // uncompressed: pixels as read
+            e.StartCapture();
+            ASSERT_TRUE(e.IsCapturing()) << e.LastError();
+            std::this_thread::sleep_for(std::chrono::seconds(1));  // the recording's length
+            e.StopCapture();
+            EXPECT_TRUE(e.Stats().error.empty()) << e.Stats().error;
+        }
+        const StreamInfo* v = Find(Probe(path), "video");
+        ASSERT_NE(v, nullptr);
+        ASSERT_GE(v->frames, 20);
+        std::string why;
+        EXPECT_TRUE(FrameIsGrim(path, 0, w, h, grim, x, y, why)) << "the first frame: " << why;
+        EXPECT_TRUE(FrameIsGrim(path, (static_cast<double>(v->frames) - 2) / v->frameRate, w, h, grim, x, y, why)) << "the last: " << why;
+    }
+    ASSERT_TRUE(Grim(m_dir / "after.ppm", after) && after == grim) << "the screen stayed still";
+    testsupport::Terminate(client);
+}
+
+TEST_F(WaylandScreen, DisplayReadsAndARecordingBothShowTheNewestPicture) {
+    testsupport::Watchdog dog(120, "Wayland display reads beside a recording");
+    // Region selection reads the screen (a cast with the cursor hidden),
+    // then a recording with the cursor shown starts; while it runs the
+    // screen changes, and both the reads and the file show the change.
+    const int x = 40, y = 30, w = 320, h = 240;
+    std::vector<uint8_t> argb(static_cast<size_t>(w) * h * 4, 0), read(static_cast<size_t>(w) * h * 3), grim;
+    auto readMatchesGrim = [&](double& difference) {
+        if (!kte::PortalDisplayReader::Read(x, y, w, h, argb.data(), w * 4)) return false;
+        for (size_t k = 0; k < static_cast<size_t>(w) * h; ++k) {
+            read[k * 3] = argb[k * 4 + 2];
+            read[k * 3 + 1] = argb[k * 4 + 1];
+            read[k * 3 + 2] = argb[k * 4];
+        }
+        difference = Difference(read, w, h, grim, kWidth, x, y);
+        return difference < 1.0;
+    };
+    ASSERT_TRUE(StillGrim(m_dir / "bare.ppm", grim, false, 10)) << "the desktop settles";
+    double difference = 1e9;
+    EXPECT_TRUE(readMatchesGrim(difference)) << "the first read shows the still desktop: " << difference;
+
+    const std::string path = m_dir / "shared.avi";
+    KtCaptureEngine e;
+    Configure(e, path, false, x, y, w, h);
+    e.SetVideoCodecEnabled(false);
+    e.StartCapture();
+    ASSERT_TRUE(e.IsCapturing()) << e.LastError();
+    const pid_t client = s_desktop->StartClient(kStillTerminal);
+    ASSERT_GT(client, 0);
+    const bool still = StillGrim(m_dir / "grim.ppm", grim, true, 15);
+    bool readOk = false;
+    for (int i = 0; still && i < 25 && !readOk; ++i) {
+        readOk = readMatchesGrim(difference);
+        if (!readOk) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the still screen's last stretch in the file
+    e.StopCapture();
+    testsupport::Terminate(client);
+    ASSERT_TRUE(still) << "the terminal shows and stays still";
+    EXPECT_TRUE(readOk) << "the display read shows the terminal: " << difference;
+    const StreamInfo* v = Find(Probe(path), "video");
+    ASSERT_NE(v, nullptr);
+    std::string why;
+    EXPECT_TRUE(FrameIsGrim(path, (static_cast<double>(v->frames) - 2) / v->frameRate, w, h, grim, x, y, why))
+        << "the recording's end shows the terminal: " << why;
+}
+
+TEST_F(WaylandScreen, DecliningTheScreenChooserIsAStartFailureWithAReasonAndNoFile) {
+    testsupport::Watchdog dog(60, "Wayland recording declined");
+    // A chooser that names no monitor: the portal answers "cancelled".
+    ASSERT_TRUE(s_desktop->RestartPortal("true")) << s_desktop->why();
+    const std::string path = m_dir / "declined.avi";
+    {
+        KtCaptureEngine e;
+        Configure(e, path, true, 0, 0, 0, 0);
+        e.StartCapture();
+        EXPECT_FALSE(e.IsCapturing());
+        EXPECT_NE(e.LastError().find("declined"), std::string::npos) << e.LastError();
+    }
+    struct stat st {};
+    EXPECT_NE(stat(path.c_str(), &st), 0) << "no file is left behind";
+    ASSERT_TRUE(s_desktop->RestartPortal("")) << s_desktop->why();
+}
+
+// Late: it leaves the desktop without a portal.
 TEST_F(WaylandScreen, NoPortalIsAStartFailureWithAReasonAndNoFile) {
     testsupport::Watchdog dog(60, "Wayland recording without a portal");
     s_desktop->StopPortal();
@@ -250,6 +366,22 @@ TEST_F(WaylandScreen, NoPortalIsAStartFailureWithAReasonAndNoFile) {
     e.StartCapture();
     EXPECT_FALSE(e.IsCapturing());
     EXPECT_NE(e.LastError().find("portal"), std::string::npos) << e.LastError();
+    struct stat st {};
+    EXPECT_NE(stat(path.c_str(), &st), 0) << "no file is left behind";
+}
+
+// Last: it leaves the desktop without PipeWire either.
+TEST_F(WaylandScreen, NoPipeWireIsAStartFailureWithAReasonAndNoFile) {
+    testsupport::Watchdog dog(60, "Wayland recording without PipeWire");
+    s_desktop->StopPipeWire();
+    const std::string path = m_dir / "nopw.avi";
+    {
+        KtCaptureEngine e;
+        Configure(e, path, true, 0, 0, 0, 0);
+        e.StartCapture();
+        EXPECT_FALSE(e.IsCapturing());
+        EXPECT_NE(e.LastError().find("PipeWire"), std::string::npos) << e.LastError();
+    }
     struct stat st {};
     EXPECT_NE(stat(path.c_str(), &st), 0) << "no file is left behind";
 }
