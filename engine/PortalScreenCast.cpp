@@ -74,7 +74,7 @@ bool PortalScreenCast::Open(std::string& error) {
             [this](const uint8_t* d, int s, int w, int h, bool redFirst) { OnPicture(d, s, w, h, redFirst); },
             [this](const std::string& reason) { OnFailure(reason); }, [this] { OnStreaming(); }, error))
         return false;
-    m_grabber = std::thread([this] { FirstPicture(); });
+    m_grabber = std::thread([this] { Refresh(); });
     return true;
 }
 
@@ -87,36 +87,53 @@ void PortalScreenCast::OnStreaming() {
     m_cv.notify_all();
 }
 
-// Own thread, once per cast. A compositor that sends only what changed may
-// send a new cast nothing while the screen is still, and a change copied
-// while the stream was still being set up may be lost on the way. Once the
-// stream runs and has had a moment, the monitor is read once directly; the
-// stream's pictures replace that one from the next change on.
-void PortalScreenCast::FirstPicture() {
-    uint64_t before = 0;
+// Own thread, for the cast's life. A compositor's portal that sends only
+// what changed keeps one record of the changes for all its casts (and for
+// copies still pending from casts just closed): a new cast on a still
+// screen gets nothing, and a change taken by another copy never reaches
+// this one. The stream's pictures are used as they come; when it has been
+// silent for a while, the monitor is read directly instead. Stops trying
+// when the compositor offers no such reading.
+void PortalScreenCast::Refresh() {
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_cv.wait(lock, [&] { return m_streaming || m_closing || !m_failure.empty(); });
         if (m_closing || !m_failure.empty()) return;
         if (m_cv.wait_for(lock, std::chrono::milliseconds(kSettleMs), [&] { return m_closing; })) return;
-        before = m_serial;
     }
-    WlrScreenGrab::Picture picture;
-    std::string error;
-    const bool grabbed = WlrScreenGrab::Grab(m_info.x, m_info.y, m_info.width, m_info.height, m_embedCursor, kGrabTimeoutMs, picture, error);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!grabbed) {
-            m_grabFailure = error;
-        } else if (m_serial == before && !m_closing) {
-            // No picture of the stream came while reading: this one is the newest.
-            m_picture = std::move(picture.bgr0);
-            m_width = picture.width;
-            m_height = picture.height;
-            ++m_serial;
+    bool first = true;
+    for (;;) {
+        uint64_t before = 0;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!first) {
+                // Until the stream has been silent for kQuietMs.
+                const auto quiet = [&] { return m_closing || std::chrono::steady_clock::now() - m_pictureTime >= std::chrono::milliseconds(kQuietMs); };
+                while (!quiet()) m_cv.wait_until(lock, m_pictureTime + std::chrono::milliseconds(kQuietMs));
+            }
+            if (m_closing || !m_failure.empty()) return;
+            before = m_serial;
         }
+        first = false;
+        WlrScreenGrab::Picture picture;
+        std::string error;
+        const bool grabbed = WlrScreenGrab::Grab(m_info.x, m_info.y, m_info.width, m_info.height, m_embedCursor, kGrabTimeoutMs, picture, error);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!grabbed) {
+                m_grabFailure = error;
+            } else if (m_serial == before && !m_closing) {
+                // No picture of the stream came while reading: this one is the newest.
+                m_picture = std::move(picture.bgr0);
+                m_width = picture.width;
+                m_height = picture.height;
+                ++m_serial;
+            }
+            m_pictureTime = std::chrono::steady_clock::now();
+        }
+        m_cv.notify_all();
+        if (!grabbed) return;
     }
-    m_cv.notify_all();
 }
 
 void PortalScreenCast::ToBgr0(const uint8_t* src, int srcStride, int width, int height, bool redFirst, uint8_t* dst, int dstStride) {
@@ -145,6 +162,7 @@ void PortalScreenCast::OnPicture(const uint8_t* data, int stride, int width, int
     m_width = width;
     m_height = height;
     ++m_serial;
+    m_pictureTime = std::chrono::steady_clock::now();
     m_cv.notify_all();
 }
 

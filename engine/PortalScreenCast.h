@@ -2,6 +2,7 @@
 #include "PipeWireStream.h"
 #include "PortalSession.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -49,9 +50,11 @@ public:
     bool Replaced() const;
     bool EmbedsCursor() const { return m_embedCursor; }
 
-    // How long the cast waits, once its stream runs, for a picture of the
-    // stream before it reads the monitor itself once (WlrScreenGrab), in ms.
+    // Once the stream runs, the cast reads the monitor itself (WlrScreenGrab)
+    // after kSettleMs, and again whenever the stream has sent nothing for
+    // kQuietMs (ms); see Refresh.
     static constexpr int kSettleMs = 300;
+    static constexpr int kQuietMs = 1000;
 
     // Packs 32-bit pixels into BGR0, swapping red and blue when the source
     // has them the other way round. Rows of `width` pixels.
@@ -65,19 +68,20 @@ private:
     void OnPicture(const uint8_t* data, int stride, int width, int height, bool redFirst);
     void OnFailure(const std::string& reason);
     void OnStreaming();
-    void FirstPicture();
+    void Refresh();
 
     const bool m_embedCursor;
     PortalSession m_session;
     PortalStreamInfo m_info;
     PipeWireStream m_stream;
-    std::thread m_grabber;  // FirstPicture; joined by Retire and the destructor
+    std::thread m_grabber;  // Refresh; joined by Retire and the destructor
 
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::vector<uint8_t> m_picture;  // m_width x m_height BGR0, rows packed
     int m_width = 0, m_height = 0;
     uint64_t m_serial = 0;
+    std::chrono::steady_clock::time_point m_pictureTime;  // of the newest picture
     std::string m_failure;
     std::string m_grabFailure;  // why the monitor could not be read directly
     bool m_streaming = false, m_replaced = false, m_closing = false;

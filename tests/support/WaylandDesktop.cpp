@@ -3,15 +3,21 @@
 #include "Subprocess.h"
 
 #include <chrono>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
+// Last: Xlib's macros (None, Status) would break the headers above.
+#include <X11/Xlib.h>
 
 namespace testsupport {
 
@@ -63,6 +69,56 @@ std::string WaylandSocket(const std::string& runtime) {
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
+std::string ReadNulSeparated(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The display (":N") of the X server a compositor with this runtime folder
+// started: its first argument, or "".
+std::string XwaylandDisplay(const std::string& runtime) {
+    std::string found;
+    if (DIR* d = opendir("/proc")) {
+        while (dirent* e = readdir(d)) {
+            const std::string proc = std::string("/proc/") + e->d_name;
+            if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+            const std::string cmd = ReadNulSeparated(proc + "/cmdline");
+            const size_t end = cmd.find('\0');
+            if (end == std::string::npos || cmd.substr(0, end).find("Xwayland") == std::string::npos) continue;
+            if (ReadNulSeparated(proc + "/environ").find(std::string("XDG_RUNTIME_DIR=") + runtime + '\0') == std::string::npos) continue;
+            const size_t argEnd = cmd.find('\0', end + 1);
+            const std::string arg = cmd.substr(end + 1, argEnd == std::string::npos ? std::string::npos : argEnd - end - 1);
+            if (!arg.empty() && arg[0] == ':') found = arg;
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+// The compositor's X server admits only the user it runs as; under root the
+// tests and the programs they start connect as root. A child process takes
+// that user's identity and adds root to the server's list of local users.
+bool AdmitRoot(const std::string& display, const passwd& serverUser) {
+    const uid_t uid = serverUser.pw_uid;
+    const gid_t gid = serverUser.pw_gid;
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(2);
+        ::Display* d = XOpenDisplay(display.c_str());
+        if (!d) _exit(3);
+        char type[] = "localuser", value[] = "root";
+        XServerInterpretedAddress who{sizeof(type) - 1, sizeof(value) - 1, type, value};
+        XHostAddress host{FamilyServerInterpreted, sizeof(who), reinterpret_cast<char*>(&who)};
+        XAddHost(d, &host);
+        XSync(d, False);
+        XCloseDisplay(d);
+        _exit(0);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 bool WaylandDesktop::Fail(const std::string& why) {
@@ -92,7 +148,7 @@ bool WaylandDesktop::WaitForBusName(const std::string& name, double seconds) {
         seconds);
 }
 
-WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalPreload) {
+WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalPreload, bool xwayland) {
     const std::string portal = "/usr/libexec/xdg-desktop-portal", backend = "/usr/libexec/xdg-desktop-portal-wlr";
     for (const std::string& p : {std::string("dbus-daemon"), std::string("dbus-send"), std::string("pipewire"), std::string("wireplumber"),
                                  std::string("sway"), portal, backend}) {
@@ -129,7 +185,7 @@ WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalP
           "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
           "<allow own=\"*\"/><allow user=\"*\"/></policy></busconfig>\n");
     // No service folders: nothing is started on demand, so a stopped portal stays stopped.
-    Write(home + "/sway.conf", "xwayland disable\noutput HEADLESS-1 resolution " + std::to_string(width) + "x" + std::to_string(height) +
+    Write(home + "/sway.conf", std::string(xwayland ? "xwayland force" : "xwayland disable") + "\noutput HEADLESS-1 resolution " + std::to_string(width) + "x" + std::to_string(height) +
                                    " bg #203040 solid_color\n");
 
     if (Start("dbus.log", {"dbus-daemon", "--nofork", "--config-file=" + (m_dir / "bus.conf")}) < 0 ||
@@ -158,6 +214,14 @@ WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalP
         return;
     }
     m_display = WaylandSocket(m_runtime);
+    if (xwayland && !WaitUntil([&] { return !(m_xdisplay = XwaylandDisplay(m_runtime)).empty(); }, 10)) {
+        Fail("the compositor's X server did not start");
+        return;
+    }
+    if (xwayland && root && !AdmitRoot(m_xdisplay, *getpwnam(kUser))) {
+        Fail("cannot let root into the compositor's X server");
+        return;
+    }
     m_preload = portalPreload;
     if (!StartPortal("")) return;
     for (const char* name : {"XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP"}) {

@@ -18,8 +18,9 @@ namespace testsupport {
 class WaylandDesktop {
 public:
     // `portalPreload`: a library loaded into the portal backend only ("" for
-    // none); the tests need one on machines without a GPU.
-    WaylandDesktop(int width, int height, const std::string& portalPreload);
+    // none); the tests need one on machines without a GPU. `xwayland`: the
+    // compositor also runs an X server for X clients (see XDisplay).
+    WaylandDesktop(int width, int height, const std::string& portalPreload, bool xwayland = false);
     ~WaylandDesktop();
     WaylandDesktop(const WaylandDesktop&) = delete;
     WaylandDesktop& operator=(const WaylandDesktop&) = delete;
@@ -40,6 +41,8 @@ public:
     bool RestartPortal(const std::string& chooser);
     // Stops PipeWire and its session manager (a desktop without them).
     void StopPipeWire();
+    // The compositor's X server (":N"), "" without one.
+    const std::string& XDisplay() const { return m_xdisplay; }
     // Where the pieces write their logs.
     std::string LogFolder() const { return m_dir.path(); }
 
@@ -53,7 +56,7 @@ private:
     std::string m_runtime, m_bus;
     std::vector<pid_t> m_pids;  // in start order; stopped in reverse
     pid_t m_portal = -1, m_backend = -1, m_compositor = -1, m_pipewire = -1, m_wireplumber = -1;
-    std::string m_home, m_display, m_preload;
+    std::string m_home, m_display, m_preload, m_xdisplay;
     std::vector<std::pair<std::string, std::string>> m_savedEnv;
     std::string m_why;
     bool m_missing = false;
