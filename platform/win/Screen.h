@@ -4,14 +4,17 @@
 
 #include "WinTypes.h"
 
-#include "cairo/CairoPtr.h"
-
+#include <cairo.h>
 #include <cstdint>
 
 // A new ARGB32 image surface holding the screen pixels of `r` (screen
-// coordinates), without the mouse cursor. Never null; pixels outside the
-// screen are black.
-CairoSurfacePtr CaptureScreenRect(const RECT& r);
+// coordinates), without the mouse cursor. The caller owns it
+// (cairo_surface_destroy). Never null; pixels outside the screen are black.
+cairo_surface_t* CaptureScreenRect(const RECT& r);
+// The same pixels written into `argb` (ARGB32 rows of `stride` bytes, `r`'s
+// size, the caller's memory): a full-screen copy into a bitmap goes there
+// straight, without a second screen-sized buffer.
+void CaptureScreenRectInto(const RECT& r, uint8_t* argb, int stride);
 
 // Another reader of the screen, used before the backend's: a desktop whose
 // X server shows only its own clients' pixels (Wayland) is read through the

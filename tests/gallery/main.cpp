@@ -26,7 +26,7 @@ int WritePicture(const char* path) {
     ktwin::PumpPendingMessages();
     RECT r;
     dlg.GetWindowRect(&r);
-    CairoSurfacePtr picture = screen.CaptureScreen(r);
+    CairoSurfacePtr picture(screen.CaptureScreen(r));
     const bool ok = picture && cairo_surface_write_to_png(picture.get(), path) == CAIRO_STATUS_SUCCESS;
     dlg.DestroyWindow();
     if (!ok) std::fprintf(stderr, "gallery: cannot write %s\n", path);

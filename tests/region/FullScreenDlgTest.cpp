@@ -170,7 +170,7 @@ TEST_F(RegionOverlay, DragShowsBandAndLabelAndReturnsTheRectangle) {
     MoveWindow(main, 0, 0, 0, 0, TRUE);
     ktwin::PumpPendingMessages();
 
-    CairoSurfacePtr beforeShot = CaptureScreenRect(RECT{0, 0, kScreenW, kScreenH});
+    CairoSurfacePtr beforeShot(CaptureScreenRect(RECT{0, 0, kScreenW, kScreenH}));
     cairo_surface_t* before = beforeShot.get();
     auto beforePx = [&](int x, int y) {
         cairo_surface_flush(before);
@@ -190,7 +190,7 @@ TEST_F(RegionOverlay, DragShowsBandAndLabelAndReturnsTheRectangle) {
     // Every pixel of `area` equals the screen before the overlay, except
     // on the band from a to b (and in `skip`).
     auto checkArea = [&](const RECT& area, POINT a, POINT b, const RECT& skip) {
-        CairoSurfacePtr nowShot = CaptureScreenRect(area);
+        CairoSurfacePtr nowShot(CaptureScreenRect(area));
         cairo_surface_t* now = nowShot.get();
         cairo_surface_flush(now);
         int wrong = 0, bandWrong = 0;
@@ -263,7 +263,7 @@ TEST_F(RegionOverlay, DragShowsBandAndLabelAndReturnsTheRectangle) {
 }
 
 TEST_F(RegionOverlay, MagnifierMovesAwayWithoutLeavingBandTrails) {
-    CairoSurfacePtr beforeShot = CaptureScreenRect(RECT{0, 0, kScreenW, kScreenH});
+    CairoSurfacePtr beforeShot(CaptureScreenRect(RECT{0, 0, kScreenW, kScreenH}));
     cairo_surface_t* before = beforeShot.get();
     cairo_surface_flush(before);
     auto beforePx = [&](int x, int y) {
@@ -287,7 +287,7 @@ TEST_F(RegionOverlay, MagnifierMovesAwayWithoutLeavingBandTrails) {
         [&] {
             // Where the magnifier was, only the frozen picture (and the
             // current band) remain.
-            CairoSurfacePtr nowShot = CaptureScreenRect(RECT{0, 0, 210, 300});
+            CairoSurfacePtr nowShot(CaptureScreenRect(RECT{0, 0, 210, 300}));
             cairo_surface_t* now = nowShot.get();
             cairo_surface_flush(now);
             for (int y = 0; y < 300; ++y)

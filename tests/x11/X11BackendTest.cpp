@@ -278,7 +278,7 @@ TEST_F(X11BackendTest, ScreenCopyReturnsWhatWasDrawnAndBlackOutside) {
     b().Present(id, pic.get(), {0, 0, 100, 80});
 
     // Partly off the screen (left and top): those pixels are opaque black.
-    CairoSurfacePtr shot = b().CaptureScreen({-10, -5, 70, 45});
+    CairoSurfacePtr shot(b().CaptureScreen({-10, -5, 70, 45}));
     ASSERT_EQ(cairo_image_surface_get_width(shot.get()), 80);
     ASSERT_EQ(cairo_image_surface_get_height(shot.get()), 50);
     EXPECT_EQ(PixelOf(shot.get(), 0, 0), 0xFF000000u);
@@ -291,12 +291,12 @@ TEST_F(X11BackendTest, ScreenCopyReturnsWhatWasDrawnAndBlackOutside) {
     // Same size again reuses the reader's image; the content is fresh.
     FillRect(pic.get(), 0, 0, 100, 80, 0x000080);
     b().Present(id, pic.get(), {0, 0, 100, 80});
-    shot = b().CaptureScreen({-10, -5, 70, 45});
+    shot.reset(b().CaptureScreen({-10, -5, 70, 45}));
     EXPECT_EQ(PixelOf(shot.get(), 50, 35), 0xFF000080u);
 
     // The pointer is not in the copy, even when it sits on the rectangle.
     probe->MoveTo(50, 40);
-    shot = b().CaptureScreen({40, 30, 60, 50});
+    shot.reset(b().CaptureScreen({40, 30, 60, 50}));
     for (int y = 0; y < 20; ++y)
         for (int xx = 0; xx < 20; ++xx) ASSERT_EQ(PixelOf(shot.get(), xx, y), 0xFF000080u) << xx << "," << y;
 }
@@ -317,7 +317,7 @@ TEST_F(X11BackendTest, WithoutSharedMemoryPresentAndScreenCopiesStillWork) {
     plain.Present(id, pic.get(), {0, 0, 300, 200});
     EXPECT_EQ(probe->Pixel(1001, 601), 0x345678u);
     EXPECT_EQ(probe->Pixel(1105, 655), 0xABCDEFu);
-    CairoSurfacePtr shot = plain.CaptureScreen({1095, 645, 1115, 665});
+    CairoSurfacePtr shot(plain.CaptureScreen({1095, 645, 1115, 665}));
     EXPECT_EQ(PixelOf(shot.get(), 0, 0), 0xFF345678u);
     EXPECT_EQ(PixelOf(shot.get(), 10, 10), 0xFFABCDEFu);
 }
