@@ -5,23 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-void RegisterTemplate() {
-    static const bool done = [] {
-        DialogTemplate t;
-        t.id = CKtFullScreenDlg::IDD;
-        t.style = WS_POPUP | WS_VISIBLE;
-        t.cx = 187;
-        t.cy = 94;
-        RegisterDialogTemplate(t);
-        return true;
-    }();
-    (void)done;
-}
-
-}  // namespace
-
 BEGIN_MESSAGE_MAP(CKtFullScreenDlg, CDialog)
     ON_WM_DESTROY()
     ON_WM_PAINT()
@@ -35,7 +18,6 @@ BEGIN_MESSAGE_MAP(CKtFullScreenDlg, CDialog)
 END_MESSAGE_MAP()
 
 CKtFullScreenDlg::CKtFullScreenDlg(RECT* result, CWnd* pParent) : CDialog(IDD, pParent), m_pRect(result) {
-    RegisterTemplate();
     m_screen = SIZE{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     // The frozen copy: the screen as it is now, without the pointer.
     HDC screen = ::GetDC(nullptr);

@@ -15,20 +15,22 @@
 
 #include "KtFullScreenScaleRegion.h"
 #include "KtToolTipCtrl.h"
+#include "OrvaloResources.h"
 
 #include "mfc/CDialog.h"
 
 class CKtFullScreenDlg : public CDialog {
 public:
-    // The empty popup template the overlay is made from.
-    static constexpr UINT IDD = 136;
+    // The empty popup template the overlay is made from (registered with
+    // the program's resources).
+    static constexpr UINT IDD = COrvaloResources::kRegionDialog;
     // The magnifier refresh timer and its period.
     static constexpr UINT_PTR kTimerZoom = 1;
     static constexpr UINT kZoomPeriodMs = 10;
     // The magnifier keeps this many pixels between itself and the pointer.
     static constexpr int kMagnifierMargin = 20;
     // The cross-hair cursor resource.
-    static constexpr UINT kCursorCrossHair = 134;
+    static constexpr UINT kCursorCrossHair = COrvaloResources::kCursorCrossHair;
 
     // Copies the primary screen (without the pointer) as the frozen image.
     explicit CKtFullScreenDlg(RECT* result, CWnd* pParent = nullptr);

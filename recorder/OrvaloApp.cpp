@@ -2,13 +2,16 @@
 
 #include "ColorScheme.h"
 #include "OrvaloDlg.h"
+#include "OrvaloResources.h"
 #include "gdiplus/GdiPlus.h"
 
 HANDLE g_hOrvaloMutex = nullptr;
 
 COrvaloApp theApp;
 
-COrvaloApp::COrvaloApp() : CWinApp(L"Orvalo") {}
+// The program's resources are registered with the application object, at
+// start-up, before InitInstance makes any window.
+COrvaloApp::COrvaloApp() : CWinApp(L"Orvalo") { COrvaloResources::Register(); }
 
 BOOL COrvaloApp::InitInstance() {
     // Another recorder runs: bring its window forward and end, silently.

@@ -23,6 +23,7 @@
 #include "KtDialogBase.h"
 #include "KtToolTipCtrl.h"
 #include "KtVideoEffectFile.h"
+#include "OrvaloResources.h"
 #include "VFVideoCaptureX.h"
 
 #include <memory>
@@ -51,7 +52,7 @@ public:
     static constexpr int kWidth = 606;
     static constexpr int kHeight = 500;
     // The program icon (idle): window icon, minimised picture, tray.
-    static constexpr UINT kIconProgram = 128;
+    static constexpr UINT kIconProgram = COrvaloResources::kIconProgram;
 
     // ---- control identifiers ----
     enum : int {

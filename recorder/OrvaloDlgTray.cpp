@@ -18,7 +18,12 @@ namespace {
 int g_nBlinkFlag = 0;
 
 // Icons of the program's resources.
-enum : UINT { IconIdle = 128, IconPaused = 130, IconBlinkA = 131, IconBlinkB = 132 };
+enum : UINT {
+    IconIdle = COrvaloResources::kIconProgram,
+    IconPaused = COrvaloResources::kIconPaused,
+    IconBlinkA = COrvaloResources::kIconBlinkOn,
+    IconBlinkB = COrvaloResources::kIconBlinkOff
+};
 
 }  // namespace
 

@@ -27,6 +27,18 @@ SetLayeredWindowAttributesFn LayeredAttributes() {
     return fn;
 }
 
+// Registered once, when the framework's library is loaded: before the
+// program can create a dialog from it.
+const bool kSkinnedTemplateRegistered = [] {
+    DialogTemplate t;
+    t.id = IDD_KTDIALOG;
+    t.style = WS_POPUP | DS_SETFONT;
+    t.cx = 187;  // 374 x 188 px
+    t.cy = 94;
+    RegisterDialogTemplate(t);
+    return true;
+}();
+
 }  // namespace
 
 void SetWindowAlpha(HWND hWnd, int alpha) {

@@ -34,6 +34,10 @@
 
 #include <memory>
 
+// The empty skinned template: a 374 x 188 popup without caption or border.
+// The framework registers it when its library loads.
+constexpr UINT IDD_KTDIALOG = 129;
+
 class CKtDialogBase : public CDialog {
 public:
     // Identifiers of the fixed controls (those of IDOK and IDCANCEL, so that

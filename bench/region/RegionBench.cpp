@@ -11,6 +11,7 @@
 // Look at the median lines; CPU is the UI thread's time.
 
 #include "KtFullScreenDlg.h"
+#include "OrvaloResources.h"
 #include "XvfbServer.h"
 #include "core/WindowCore.h"
 #include "x11/X11Backend.h"
@@ -180,6 +181,7 @@ BENCHMARK(BM_PlainZoom)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAg
 
 int main(int argc, char** argv) {
     Server();  // $DISPLAY before the first window
+    COrvaloResources::Register();  // the overlay's template and cursor, as the program registers them
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -10,7 +10,7 @@ void EnsureDialogClass() {
     static bool done = false;
     if (done) return;
     WNDCLASSEXW wc;
-    wc.style = CS_DBLCLKS;  // skinned dialogs get double-clicks
+    wc.style = CS_DBLCLKS;  // as the system's dialog class: dialogs get double-clicks
     wc.lpfnWndProc = &::DefDlgProcW;
     wc.lpszClassName = kDialogClass;
     ::RegisterClassExW(&wc);
@@ -66,7 +66,7 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, HWND owner) {
 }
 
 INT_PTR CDialog::DoModal() {
-    const DialogTemplate* t = FindDialogTemplate(m_nIDTemplate);
+    const std::optional<DialogTemplate> t = FindDialogTemplate(m_nIDTemplate);
     if (!t || m_hWnd) return -1;
     m_nModalResult = -1;
     m_bEndedEarly = false;
@@ -90,7 +90,7 @@ INT_PTR CDialog::DoModal() {
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
-    const DialogTemplate* t = FindDialogTemplate(nIDTemplate);
+    const std::optional<DialogTemplate> t = FindDialogTemplate(nIDTemplate);
     if (!t || m_hWnd) return FALSE;
     m_nIDTemplate = nIDTemplate;
     m_pParentWnd = pParentWnd;

@@ -1,10 +1,10 @@
 #pragma once
-// A dialog built from a template (see DialogTemplate.h), modal (DoModal) or
-// modeless (Create).
+// A dialog built from a registered template (see DialogTemplate.h), modal
+// (DoModal) or modeless (Create); an id nobody registered fails both.
 //
 //     class CMyDlg : public CDialog {
 //     public:
-//         CMyDlg(CWnd* parent) : CDialog(IDD_KTDIALOG, parent) {}
+//         CMyDlg(CWnd* parent) : CDialog(IDD_MYDIALOG, parent) {}
 //     protected:
 //         BOOL OnInitDialog() override;   // call CDialog::OnInitDialog() first
 //         void OnOK() override;           // ends with IDOK unless replaced

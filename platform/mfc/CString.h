@@ -1,7 +1,7 @@
 #pragma once
 // A wide, value-semantics string with the shape of the class library's
 // CString. Text is wchar_t (one code point per element on Linux). "ANSI"
-// text, as read from and written to settings and skin files, is UTF-8.
+// text, as read from and written to files, is UTF-8.
 //
 // Format uses the C numeric locale whatever the process locale is, so "%f"
 // always writes a '.'. As in the system's runtime, "%s" and "%c" take wide

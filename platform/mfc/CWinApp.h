@@ -45,7 +45,7 @@ public:
 
     void SetCommandLine(int argc, char** argv);
 
-    // The program's icon resource `nIDResource` (a shared handle, see LoadIconW).
+    // The registered icon `nIDResource` (a shared handle, see LoadIconW).
     HICON LoadIcon(UINT nIDResource) const {
         return ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(static_cast<int>(nIDResource)));
     }

@@ -1,9 +1,17 @@
 #pragma once
-// Dialog templates, kept as a small table in code. Sizes are in dialog
-// units of the templates' "System" 10 font: 1 unit = 2 px across and 2 px
-// down. Templates have no items; dialogs create what they show.
+// Dialog templates by id. The layer carries none of its own: each program
+// and framework registers the templates its dialogs are built from, at
+// start-up, before it creates a dialog from one. Sizes are in dialog units
+// of the templates' "System" 10 font: 1 unit = 2 px across and 2 px down.
+// Templates have no items; dialogs create what they show.
+//
+// Thread-safety: registering and looking up may happen on any thread (the
+// table is locked); a lookup returns a copy, so a later registration never
+// changes a dialog being created.
 
 #include "WinTypes.h"
+
+#include <optional>
 
 struct DialogTemplate {
     UINT id = 0;
@@ -11,18 +19,13 @@ struct DialogTemplate {
     DWORD exStyle = 0;  // WS_EX_* bits
     int cx = 0;         // dialog units
     int cy = 0;
-    const wchar_t* caption = L"";
+    const wchar_t* caption = L"";  // not copied: a string that lives as long as the process
 };
-
-// The main window: a visible popup with a minimise box, in the task bar.
-constexpr UINT IDD_ORVALO_DIALOG = 102;
-// The empty skinned dialog: a popup without caption or border.
-constexpr UINT IDD_KTDIALOG = 129;
 
 constexpr int kDialogUnitPixelsX = 2;
 constexpr int kDialogUnitPixelsY = 2;
 
-// The template with this id, or null.
-const DialogTemplate* FindDialogTemplate(UINT id);
-// Adds (or replaces) a template; for dialogs that bring their own.
+// The template registered under `id`, if any.
+std::optional<DialogTemplate> FindDialogTemplate(UINT id);
+// Adds the template under t.id, replacing one registered before under it.
 void RegisterDialogTemplate(const DialogTemplate& t);

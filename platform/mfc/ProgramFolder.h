@@ -1,6 +1,7 @@
 #pragma once
-// The folder of the running program, the base of every skin, settings and
-// exchange path: the folder of /proc/self/exe with a trailing '/'.
+// The folder of the running program, the base of the paths of the files a
+// program keeps beside itself: the folder of /proc/self/exe with a
+// trailing '/'.
 
 #include "CString.h"
 
@@ -8,5 +9,5 @@
 CString GetProgramFolder();
 
 // The program folder followed by `relative`, whose '\' separators (the
-// system's own spelling, e.g. "skin\uicolors\UIColors.uic") become '/'.
+// system's own spelling, e.g. "data\colors.txt") become '/'.
 CString GetProgramPath(const wchar_t* relative);

@@ -1,6 +1,6 @@
 #pragma once
-// UTF-8 <-> wide text. UTF-8 is the "ANSI" code page of the layer: settings
-// and skin files hold UTF-8 bytes where the system's own files held ANSI.
+// UTF-8 <-> wide text. UTF-8 is the "ANSI" code page of the layer: text
+// files hold UTF-8 bytes where the system's own files held ANSI.
 
 #include <string>
 #include <string_view>

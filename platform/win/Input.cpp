@@ -37,7 +37,7 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
 
 HCURSOR LoadCursorW(HINSTANCE inst, LPCWSTR name) {
     if (inst) return ktwin::LoadResourceCursor(name);
-    if ( !IS_INTRESOURCE(name)) return nullptr;
+    if (!IS_INTRESOURCE(name)) return nullptr;
     switch (reinterpret_cast<uintptr_t>(name)) {
     case 32512: return Standard(CursorShape::Arrow);
     case 32513: return Standard(CursorShape::IBeam);

@@ -14,8 +14,8 @@ HWND GetCapture();
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
 
 // Standard cursors (inst null, IDC_*); with the program's instance (non-null),
-// its resource cursors (134, the cross-hair: a new cursor each call, freed
-// by DestroyCursor). Other ids give null.
+// the cursors it registered (resources/Resources.h: a new cursor each call,
+// freed by DestroyCursor). Other ids give null.
 HCURSOR LoadCursorW(HINSTANCE inst, LPCWSTR name);
 // A cursor from an ARGB32 image (a reference is taken) with its hot spot.
 HCURSOR CreateCursorFromSurface(cairo_surface_t* image, int hotX, int hotY);

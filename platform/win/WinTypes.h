@@ -1,6 +1,6 @@
 #pragma once
 // Basic scalar types, records, message numbers and macros of the window layer.
-// Values match the ones the recorder's code uses, so algorithms read as they
+// Values match the ones the system's code uses, so algorithms read as they
 // are described. Everything here is plain data; no function-like macros that
 // could clash with member names (LoadImage, SetRect, ...), only inline
 // functions.

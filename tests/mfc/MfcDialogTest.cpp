@@ -14,6 +14,29 @@ namespace {
 
 constexpr UINT WM_STEP = WM_APP + 10;
 
+// The templates these dialogs are made from, registered by the test as a
+// program registers its own: a visible popup with a minimise box in the
+// task bar, and a plain hidden popup.
+constexpr UINT IDD_VISIBLE = 7101;
+constexpr UINT IDD_PLAIN = 7102;
+
+const bool kTemplatesRegistered = [] {
+    DialogTemplate visible;
+    visible.id = IDD_VISIBLE;
+    visible.style = WS_POPUP | WS_VISIBLE | WS_MINIMIZEBOX | DS_SETFONT;
+    visible.exStyle = WS_EX_APPWINDOW;
+    visible.cx = 303;
+    visible.cy = 250;
+    RegisterDialogTemplate(visible);
+    DialogTemplate plain;
+    plain.id = IDD_PLAIN;
+    plain.style = WS_POPUP | DS_SETFONT;
+    plain.cx = 187;
+    plain.cy = 94;
+    RegisterDialogTemplate(plain);
+    return true;
+}();
+
 // A dialog that runs `step` once its loop is running (posted from
 // OnInitDialog, so it runs inside DoModal's loop).
 class CStepDlg : public CDialog {
@@ -71,8 +94,8 @@ TEST_F(MfcTest, TemplatesGiveTheirSizeAndStyle) {
         bool visible;
     };
     const Case cases[] = {
-        {IDD_ORVALO_DIALOG, 606, 500, WS_POPUP | WS_MINIMIZEBOX, true},
-        {IDD_KTDIALOG, 374, 188, WS_POPUP, true},  // not in the template, but DoModal shows it
+        {IDD_VISIBLE, 606, 500, WS_POPUP | WS_MINIMIZEBOX, true},
+        {IDD_PLAIN, 374, 188, WS_POPUP, true},  // not in the template, but DoModal shows it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tpl);
@@ -93,13 +116,34 @@ TEST_F(MfcTest, TemplatesGiveTheirSizeAndStyle) {
         EXPECT_EQ(c.visible, visible != FALSE);
         EXPECT_EQ(nullptr, dlg.m_hWnd);  // destroyed when DoModal returns
     }
-    EXPECT_EQ(-1, CDialog(4242).DoModal());  // unknown template
+    // An id nobody registered makes no dialog.
+    EXPECT_EQ(-1, CDialog(4242).DoModal());
+    EXPECT_FALSE(CDialog().Create(4242));
+
+    // Registering an id again replaces its template for dialogs made later.
+    DialogTemplate wide;
+    wide.id = 7103;
+    wide.style = WS_POPUP;
+    wide.cx = 100;
+    wide.cy = 20;
+    RegisterDialogTemplate(wide);
+    wide.cx = 150;
+    RegisterDialogTemplate(wide);
+    CStepDlg dlg(7103, nullptr, "wide");
+    CRect r;
+    dlg.step = [&](CStepDlg& d) {
+        d.GetWindowRect(&r);
+        d.EndDialog(IDOK);
+    };
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(300, r.Width());
+    EXPECT_EQ(40, r.Height());
     Take();
 }
 
 TEST_F(MfcTest, NestedModalLoopsEndInOrderWithTheirResults) {
-    CStepDlg outer(IDD_KTDIALOG, nullptr, "outer");
-    CStepDlg inner(IDD_KTDIALOG, &outer, "inner");
+    CStepDlg outer(IDD_PLAIN, nullptr, "outer");
+    CStepDlg inner(IDD_PLAIN, &outer, "inner");
     BOOL outerEnabledDuringInner = TRUE;
     INT_PTR innerResult = 0;
     BOOL outerEnabledAfterInner = FALSE;
@@ -124,7 +168,7 @@ TEST_F(MfcTest, NestedModalLoopsEndInOrderWithTheirResults) {
 }
 
 TEST_F(MfcTest, EndDialogDuringInitNeverShowsTheDialog) {
-    CStepDlg dlg(IDD_ORVALO_DIALOG, nullptr, "d");  // a visible template
+    CStepDlg dlg(IDD_VISIBLE, nullptr, "d");  // a visible template
     dlg.endInInit = true;
     EXPECT_EQ(11, dlg.DoModal());
     EXPECT_FALSE(dlg.everShown);
@@ -155,7 +199,7 @@ TEST_F(MfcTest, StandardKeysAndCloseEndTheDialog) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CStepDlg dlg(IDD_KTDIALOG, nullptr, "d");
+        CStepDlg dlg(IDD_PLAIN, nullptr, "d");
         ktwin::MemoryBackend& m = *mem;
         dlg.step = [&](CStepDlg& d) { c.act(m, d); };
         EXPECT_EQ(c.result, dlg.DoModal());
@@ -166,7 +210,7 @@ TEST_F(MfcTest, StandardKeysAndCloseEndTheDialog) {
 TEST_F(MfcTest, PreTranslateMessageRunsBeforeTheDialogKeys) {
     // A dialog that catches Esc itself ends with its own code, not IDCANCEL;
     // other keys still get the standard handling.
-    CStepDlg dlg(IDD_KTDIALOG, nullptr, "d");
+    CStepDlg dlg(IDD_PLAIN, nullptr, "d");
     int escapes = 0;
     dlg.preTranslate = [&](MSG* msg) {
         if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
@@ -190,10 +234,10 @@ TEST_F(MfcTest, DialogsWithoutParentAreOwnedByTheMainWindowAndCentre) {
     // A parentless dialog is owned by the application's main window (or the
     // dialog active on top of it), so the owner is disabled while it runs.
     CWinApp app;
-    CStepDlg main(IDD_KTDIALOG, nullptr, "main");
+    CStepDlg main(IDD_PLAIN, nullptr, "main");
     app.m_pMainWnd = &main;
-    CStepDlg middle(IDD_KTDIALOG, &main, "middle");
-    CStepDlg message(IDD_KTDIALOG, nullptr, "message");
+    CStepDlg middle(IDD_PLAIN, &main, "middle");
+    CStepDlg message(IDD_PLAIN, nullptr, "message");
     BOOL mainEnabled = TRUE, middleEnabled = TRUE, middleEnabledAfter = FALSE;
     CRect rMsg, rMain;
     main.step = [&](CStepDlg& d) {

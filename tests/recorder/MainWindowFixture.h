@@ -13,6 +13,7 @@
 #include "KtPipFile.h"
 #include "KtSlider.h"
 #include "OrvaloDlg.h"
+#include "OrvaloResources.h"
 #include "TempDir.h"
 #include "mfc/Utf8.h"
 
@@ -71,6 +72,8 @@ class MainWindow : public dlgtest::DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
+        // As the program does when its application object is made.
+        COrvaloResources::Register();
         setenv("HOME", home.path().c_str(), 1);
         setenv("ORVALO_TEST_DEVICES", "1", 1);
         RemoveSettingsFiles();

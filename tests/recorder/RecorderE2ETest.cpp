@@ -4,8 +4,10 @@
 // with ffprobe and decoded: a full-screen and a custom-area screen recording
 // (the window away while it records, back after Stop), a camera recording
 // with a pause, audio-only WAV and WMA, the output path refusals, a grey
-// recording from a hand-written "capVE.dat", and Esc and Enter.
+// recording from a hand-written "capVE.dat", Esc and Enter, and the program
+// icon on the main window.
 
+#include "OrvaloResources.h"
 #include "RecorderE2EFixture.h"
 
 namespace {
@@ -177,6 +179,25 @@ TEST_F(RecorderE2E, EnterKeepsTheWindowEscEndsTheProgram) {
     ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10000)) << "Esc did not end it";
     EXPECT_TRUE(WIFEXITED(status));
     pid = -1;
+}
+
+TEST_F(RecorderE2E, MainWindowCarriesTheProgramIcon) {
+    pid = testsupport::Spawn({folder / "orvalo"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor([&] { return (win = Titled(x, "Orvalo", true)) != 0; }, 20000))
+        << "the main window never showed";
+    std::vector<ktwin::IconPixels> icons;
+    ASSERT_TRUE(WaitFor([&] { return (icons = x.NetWmIcons(win)).size() == 2; }, 10000))
+        << "no large and small icon on the window";
+    for (int i : {0, 1}) {
+        const int size = i == 0 ? 32 : 16;
+        SCOPED_TRACE(size);
+        cairo_surface_t* expected = COrvaloResources::Icon(COrvaloResources::kIconProgram, size);
+        EXPECT_EQ(size, icons[i].width);
+        EXPECT_EQ(size, icons[i].height);
+        EXPECT_EQ(ktwin::IconPixels::FromSurface(expected).pixels, icons[i].pixels);
+        cairo_surface_destroy(expected);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // way out.
 
 #include "KtFullScreenDlg.h"
+#include "OrvaloResources.h"
 
 #include "ColorScheme.h"
 #include "Screen.h"
@@ -112,6 +113,7 @@ bool NoGrabLeft() {
 class RegionOverlay : public ::testing::Test {
 protected:
     void SetUp() override {
+        COrvaloResources::Register();  // the overlay's template and cursor, as the program registers them
         Mem().SetScreenSize(kScreenW, kScreenH);
         Mem().SetWorkArea(RECT{0, 0, kScreenW, kScreenH});
         ResetColorScheme();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "KtFullScreenDlg.h"
+#include "OrvaloResources.h"
 #include "Subprocess.h"
 #include "Watchdog.h"
 #include "XvfbServer.h"
@@ -190,6 +191,7 @@ class RegionX11 : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         XInitThreads();
+        COrvaloResources::Register();  // the overlay's template and cursor, as the program registers them
         s_xvfb = new testsupport::XvfbServer(kW, kH);
         if (!WindowManaged()) return;
         s_wm = testsupport::Spawn({"openbox", "--sm-disable"});

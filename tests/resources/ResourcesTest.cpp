@@ -1,7 +1,10 @@
-// The program's resources on the in-memory backend: the four icons (sizes,
-// the blink frames differ, sharing and freeing), DrawIcon into a DC, the
-// cross-hair cursor, and window icons handed to the window system.
+// Icon and cursor resources on the in-memory backend, with pictures the
+// test registers as a program registers its own: registration and lookup
+// by id, shared handles drawn once, sizes a painter leaves out, sharing and
+// freeing, DrawIcon into a DC, registered cursors, and window icons handed
+// to the window system.
 
+#include "TestIcons.h"
 #include "Windows.h"
 #include "backend/MemoryBackend.h"
 #include "core/CursorObject.h"
@@ -9,11 +12,13 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 namespace {
-
-constexpr int kIds[] = {128, 130, 131, 132};
 
 HINSTANCE Self() { return GetModuleHandleW(nullptr); }
 
@@ -24,10 +29,6 @@ uint32_t Px(cairo_surface_t* s, int x, int y) {
     return reinterpret_cast<const uint32_t*>(row)[x];
 }
 int A(uint32_t p) { return static_cast<int>(p >> 24); }
-int R(uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); }
-int G(uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); }
-int B(uint32_t p) { return static_cast<int>(p & 0xFF); }
-bool Reddish(uint32_t p) { return R(p) > 150 && G(p) < 100 && B(p) < 100; }
 
 int DifferingPixels(cairo_surface_t* a, cairo_surface_t* b) {
     int n = 0;
@@ -38,14 +39,53 @@ int DifferingPixels(cairo_surface_t* a, cairo_surface_t* b) {
     return n;
 }
 
+// The test's resources.
+constexpr int kRedDisc = 7001;      // both sizes drawn
+constexpr int kBlueDisc = 7002;     // both sizes drawn
+constexpr int kBigOnly = 7003;      // the painter gives only the 32 x 32 picture
+constexpr int kWrongSize = 7004;    // the painter's small picture is not 16 x 16
+constexpr int kNothing = 7005;      // the painter gives nothing
+constexpr int kRaced = 7006;        // loaded from several threads at once
+constexpr int kCursorPlus = 7001;   // a cursor under an icon's id: resource types are apart
+using restest::Disc;
+using restest::kBlue;
+using restest::kGreen;
+using restest::kRed;
+
+std::atomic<int> g_redPaints{0};
+
+const bool kRegistered = [] {
+    ktwin::RegisterIconResource(kRedDisc, [](int size) {
+        ++g_redPaints;
+        return Disc(size, kRed);
+    });
+    ktwin::RegisterIconResource(kBlueDisc, [](int size) { return Disc(size, kBlue); });
+    ktwin::RegisterIconResource(kBigOnly, [](int size) { return size == 32 ? Disc(32, kGreen) : nullptr; });
+    ktwin::RegisterIconResource(kWrongSize, [](int size) { return Disc(size == 16 ? 20 : size, kGreen); });
+    ktwin::RegisterIconResource(kNothing, [](int) -> cairo_surface_t* { return nullptr; });
+    ktwin::RegisterIconResource(kRaced, [](int size) { return Disc(size, kBlue); });
+    ktwin::RegisterCursorResource(kCursorPlus, [] {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_rectangle(cr, 0, 5, 11, 1);
+        cairo_rectangle(cr, 5, 0, 1, 11);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        return ktwin::CursorPicture{s, 5, 5};
+    });
+    return true;
+}();
+
 class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override { mem = &ktwin::UseMemoryBackend(); }
     ktwin::MemoryBackend* mem = nullptr;
 };
 
-TEST_F(ResourcesTest, IconsLoadSharedInBothSizes) {
-    for (int id : kIds) {
+TEST_F(ResourcesTest, RegisteredIconsLoadSharedInBothSizesDrawnOnce) {
+    ASSERT_TRUE(kRegistered);
+    for (int id : {kRedDisc, kBlueDisc}) {
         SCOPED_TRACE(id);
         HICON icon = LoadIconW(Self(), MAKEINTRESOURCE(id));
         ASSERT_NE(nullptr, icon);
@@ -56,40 +96,76 @@ TEST_F(ResourcesTest, IconsLoadSharedInBothSizes) {
             EXPECT_EQ(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_format(pic));
             EXPECT_EQ(size, cairo_image_surface_get_width(pic));
             EXPECT_EQ(size, cairo_image_surface_get_height(pic));
-            // A round badge: transparent corners, opaque middle.
-            EXPECT_EQ(0, A(Px(pic, 0, 0)));
-            EXPECT_EQ(0, A(Px(pic, size - 1, size - 1)));
-            EXPECT_EQ(255, A(Px(pic, size / 2, size / 2)));
+            EXPECT_EQ(0u, Px(pic, 0, 0));
+            EXPECT_EQ(0xFF000000u | (id == kRedDisc ? kRed : kBlue), Px(pic, size / 2, size / 2));
         }
     }
-    // Nothing else is a resource; resources need the program's instance.
-    EXPECT_EQ(nullptr, LoadIconW(Self(), MAKEINTRESOURCE(129)));
-    EXPECT_EQ(nullptr, LoadIconW(Self(), MAKEINTRESOURCE(134)));
-    EXPECT_EQ(nullptr, LoadIconW(nullptr, MAKEINTRESOURCE(128)));
-    EXPECT_EQ(nullptr, LoadIconW(Self(), L"ICON128"));
+    EXPECT_EQ(2, g_redPaints.load()) << "each size drawn once, on the first load";
+
+    // Only registered integer ids, and only with the program's instance.
+    EXPECT_EQ(nullptr, LoadIconW(Self(), MAKEINTRESOURCE(7099)));
+    EXPECT_EQ(nullptr, LoadIconW(nullptr, MAKEINTRESOURCE(kRedDisc)));
+    EXPECT_EQ(nullptr, LoadIconW(Self(), L"ICON7001"));
+    EXPECT_EQ(nullptr, LoadIconW(Self(), nullptr));
 }
 
-TEST_F(ResourcesTest, EveryIconLooksDifferentAndTheBlinkFramesClearly) {
-    for (int size : {32, 16}) {
-        SCOPED_TRACE(size);
-        for (int i = 0; i < 4; ++i)
-            for (int j = i + 1; j < 4; ++j)
-                EXPECT_GT(DifferingPixels(GetIconPicture(LoadIconW(Self(), MAKEINTRESOURCE(kIds[i])), size),
-                                          GetIconPicture(LoadIconW(Self(), MAKEINTRESOURCE(kIds[j])), size)),
-                          size * size / 8)
-                    << kIds[i] << " vs " << kIds[j];
+TEST_F(ResourcesTest, RegistrationRefusesSecondsBadIdsAndEmptyPainters) {
+    auto red = [](int size) { return Disc(size, kRed); };
+    EXPECT_FALSE(ktwin::RegisterIconResource(kBlueDisc, red)) << "an id is registered once";
+    EXPECT_EQ(0xFF000000u | kBlue, Px(GetIconPicture(LoadIconW(Self(), MAKEINTRESOURCE(kBlueDisc)), 32), 16, 16));
+    EXPECT_FALSE(ktwin::RegisterIconResource(0, red));
+    EXPECT_FALSE(ktwin::RegisterIconResource(0x10000, red));
+    EXPECT_FALSE(ktwin::RegisterIconResource(7098, nullptr));
+    EXPECT_FALSE(ktwin::RegisterCursorResource(kCursorPlus, [] { return ktwin::CursorPicture{}; }));
+    EXPECT_FALSE(ktwin::RegisterCursorResource(-1, [] { return ktwin::CursorPicture{}; }));
+    EXPECT_FALSE(ktwin::RegisterCursorResource(7097, nullptr));
+    EXPECT_EQ(nullptr, LoadIconW(Self(), MAKEINTRESOURCE(7098)));
+}
+
+TEST_F(ResourcesTest, SizesAPainterLeavesOutAreScaledFromTheOther) {
+    struct Case {
+        int id;
+        bool loads;
+    };
+    for (const Case& c : {Case{kBigOnly, true}, Case{kWrongSize, true}, Case{kNothing, false}}) {
+        SCOPED_TRACE(c.id);
+        HICON icon = LoadIconW(Self(), MAKEINTRESOURCE(c.id));
+        if (!c.loads) {
+            EXPECT_EQ(nullptr, icon);
+            continue;
+        }
+        ASSERT_NE(nullptr, icon);
+        cairo_surface_t* small = GetIconPicture(icon, 16);
+        ASSERT_NE(nullptr, small);
+        EXPECT_EQ(16, cairo_image_surface_get_width(small));
+        EXPECT_EQ(16, cairo_image_surface_get_height(small));
+        EXPECT_EQ(0xFF000000u | kGreen, Px(small, 8, 8));
+        EXPECT_EQ(0, A(Px(small, 0, 0)));
     }
-    // The program icon is a red dot; the paused one is not.
-    EXPECT_TRUE(Reddish(Px(GetIconPicture(LoadIconW(Self(), MAKEINTRESOURCE(128)), 32), 16, 16)));
-    EXPECT_FALSE(Reddish(Px(GetIconPicture(LoadIconW(Self(), MAKEINTRESOURCE(130)), 32), 16, 16)));
+}
+
+TEST_F(ResourcesTest, LoadsFromSeveralThreadsAtOnceShareOneHandle) {
+    std::vector<HICON> got(4, nullptr);
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < got.size(); ++i)
+        threads.emplace_back([&, i] {
+            while (!go) std::this_thread::yield();
+            got[i] = LoadIconW(Self(), MAKEINTRESOURCE(kRaced));
+        });
+    go = true;
+    for (auto& t : threads) t.join();
+    ASSERT_NE(nullptr, got[0]);
+    for (HICON h : got) EXPECT_EQ(got[0], h);
+    EXPECT_NE(nullptr, GetIconPicture(got[0], 16));
 }
 
 TEST_F(ResourcesTest, SharedIconsSurviveDestroyIconCopiesAreFreed) {
-    HICON shared = LoadIconW(Self(), MAKEINTRESOURCE(131));
-    // The blink releases the previous handle every time; a shared one stays.
+    HICON shared = LoadIconW(Self(), MAKEINTRESOURCE(kBlueDisc));
+    // Callers may release every handle they were given; a shared one stays.
     EXPECT_FALSE(DestroyIcon(shared));
     EXPECT_NE(nullptr, GetIconPicture(shared, 32));
-    EXPECT_EQ(shared, LoadIconW(Self(), MAKEINTRESOURCE(131)));
+    EXPECT_EQ(shared, LoadIconW(Self(), MAKEINTRESOURCE(kBlueDisc)));
 
     HICON copy = CopyIcon(shared);
     ASSERT_NE(nullptr, copy);
@@ -128,19 +204,17 @@ TEST_F(ResourcesTest, DrawIconPaintsThePictureAtItsPlace) {
     HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
     FillRect(dc, &all, white);
 
-    HICON icon = LoadIconW(Self(), MAKEINTRESOURCE(128));
+    HICON icon = LoadIconW(Self(), MAKEINTRESOURCE(kRedDisc));
     ASSERT_TRUE(DrawIcon(dc, 20, 10, icon));
-    auto red = [](COLORREF c) { return GetRValue(c) > 150 && GetGValue(c) < 100 && GetBValue(c) < 100; };
-    EXPECT_TRUE(red(GetPixel(dc, 20 + 16, 10 + 16))) << std::hex << GetPixel(dc, 36, 26);
+    const COLORREF red = RGB(kRed >> 16, (kRed >> 8) & 0xFF, kRed & 0xFF);
+    EXPECT_EQ(red, GetPixel(dc, 20 + 16, 10 + 16)) << std::hex << GetPixel(dc, 36, 26);
+    EXPECT_EQ(red, GetPixel(dc, 20 + 16, 10 + 5));
     // The transparent corner of the icon lets the background through, and
     // nothing lands outside its 32 x 32 square.
     EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 20, 10));
     EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 19, 26));
     EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 52, 26));
     EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 36, 42));
-    // A dark badge pixel between the rim and the dot.
-    COLORREF badge = GetPixel(dc, 20 + 16, 10 + 5);
-    EXPECT_LT(GetRValue(badge) + GetGValue(badge) + GetBValue(badge), 3 * 110) << std::hex << badge;
 
     // Freed icons draw nothing.
     HICON copy = CopyIcon(icon);
@@ -154,45 +228,33 @@ TEST_F(ResourcesTest, DrawIconPaintsThePictureAtItsPlace) {
     DeleteDC(dc);
 }
 
-TEST_F(ResourcesTest, CrossHairCursorIsRedWithItsHotSpot) {
-    HCURSOR cursor = LoadCursorW(Self(), MAKEINTRESOURCEW(134));
+TEST_F(ResourcesTest, RegisteredCursorsComeNewWithTheirHotSpot) {
+    HCURSOR cursor = LoadCursorW(Self(), MAKEINTRESOURCEW(kCursorPlus));
     ASSERT_NE(nullptr, cursor);
     EXPECT_EQ(ktwin::CursorShape::Custom, cursor->shape);
-    EXPECT_EQ(8, cursor->hotX);
-    EXPECT_EQ(8, cursor->hotY);
+    EXPECT_EQ(5, cursor->hotX);
+    EXPECT_EQ(5, cursor->hotY);
     cairo_surface_t* img = cursor->image;
     ASSERT_NE(nullptr, img);
-    EXPECT_EQ(32, cairo_image_surface_get_width(img));
-    EXPECT_EQ(32, cairo_image_surface_get_height(img));
-    // The cross through the hot spot, and the dotted rectangle below and to
-    // the right of it: red. Above right and below left: nothing.
-    const int redAt[][2] = {{8, 8}, {1, 8}, {15, 8}, {8, 1}, {8, 15}, {12, 12}, {14, 12}, {12, 14}, {27, 23}};
-    for (const auto& p : redAt) EXPECT_EQ(0xFFFF0000u, Px(img, p[0], p[1])) << p[0] << "," << p[1];
-    const int clearAt[][2] = {{0, 0}, {7, 7}, {9, 9}, {13, 12}, {20, 18}, {28, 28}, {25, 3}, {3, 25}, {31, 31}};
-    for (const auto& p : clearAt) EXPECT_EQ(0u, Px(img, p[0], p[1])) << p[0] << "," << p[1];
-    // The rectangle really is dotted: half of its outline.
-    int lit = 0, outline = 0;
-    for (int x = 12; x <= 27; ++x)
-        for (int y = 12; y <= 23; ++y)
-            if (x == 12 || x == 27 || y == 12 || y == 23) {
-                ++outline;
-                lit += A(Px(img, x, y)) ? 1 : 0;
-            }
-    EXPECT_EQ(outline / 2, lit);
+    EXPECT_EQ(16, cairo_image_surface_get_width(img));
+    EXPECT_EQ(0xFFFF0000u, Px(img, 5, 5));
+    EXPECT_EQ(0xFFFF0000u, Px(img, 0, 5));
+    EXPECT_EQ(0u, Px(img, 0, 0));
 
     // Each load is its own cursor, freed by DestroyCursor; set, it shows.
-    HCURSOR again = LoadCursorW(Self(), MAKEINTRESOURCEW(134));
+    HCURSOR again = LoadCursorW(Self(), MAKEINTRESOURCEW(kCursorPlus));
     EXPECT_NE(cursor, again);
     SetCursor(cursor);
     EXPECT_EQ(ktwin::CursorShape::Custom, mem->cursorShape());
     EXPECT_TRUE(DestroyCursor(cursor));
     EXPECT_TRUE(DestroyCursor(again));
 
-    // Other ids are not resources; standard cursors still come with no instance.
-    EXPECT_EQ(nullptr, LoadCursorW(Self(), MAKEINTRESOURCEW(135)));
+    // Unregistered ids and icon ids are no cursors; standard cursors still
+    // come with no instance, and registered ones only with it.
+    EXPECT_EQ(nullptr, LoadCursorW(Self(), MAKEINTRESOURCEW(kBlueDisc)));
     EXPECT_EQ(nullptr, LoadCursorW(Self(), IDC_ARROW));
     EXPECT_NE(nullptr, LoadCursorW(nullptr, IDC_ARROW));
-    EXPECT_EQ(nullptr, LoadCursorW(nullptr, MAKEINTRESOURCEW(134)));
+    EXPECT_EQ(nullptr, LoadCursorW(nullptr, MAKEINTRESOURCEW(kCursorPlus)));
 }
 
 // --- window icons ----------------------------------------------------
@@ -245,9 +307,9 @@ TEST_F(WindowIconTest, SetIconGivesTheWindowSystemBothSizes) {
     EXPECT_EQ(0, State().iconSets) << "no icon, nothing handed over";
     EXPECT_TRUE(State().iconBig.empty());
 
-    HICON program = LoadIconW(Self(), MAKEINTRESOURCE(128));
-    HICON paused = LoadIconW(Self(), MAKEINTRESOURCE(130));
-    EXPECT_EQ(nullptr, reinterpret_cast<HICON>(SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(program))));
+    HICON red = LoadIconW(Self(), MAKEINTRESOURCE(kRedDisc));
+    HICON blue = LoadIconW(Self(), MAKEINTRESOURCE(kBlueDisc));
+    EXPECT_EQ(nullptr, reinterpret_cast<HICON>(SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(red))));
     auto st = State();
     ASSERT_EQ(32, st.iconBig.width);
     ASSERT_EQ(32, st.iconBig.height);
@@ -255,21 +317,29 @@ TEST_F(WindowIconTest, SetIconGivesTheWindowSystemBothSizes) {
     ASSERT_EQ(16, st.iconSmall.width);
     ASSERT_EQ(16, st.iconSmall.height);
     for (auto [x, y] : {std::pair{16, 16}, {5, 16}, {0, 0}, {28, 7}})
-        EXPECT_EQ(Straight(program, 32, x, y), st.iconBig.at(x, y)) << x << "," << y;
-    EXPECT_EQ(Straight(program, 16, 8, 8), st.iconSmall.at(8, 8));
-    // Colours are handed over without premultiplication: an edge pixel of
-    // the badge keeps its colour while partly transparent.
-    bool partial = false;
+        EXPECT_EQ(Straight(red, 32, x, y), st.iconBig.at(x, y)) << x << "," << y;
+    EXPECT_EQ(Straight(red, 16, 8, 8), st.iconSmall.at(8, 8));
+    // Colours are handed over without premultiplication: the disc's
+    // anti-aliased edge keeps its colour while partly transparent.
+    auto near = [](uint32_t p, uint32_t rgb) {
+        for (int s = 0; s < 24; s += 8)
+            if (std::abs(static_cast<int>((p >> s) & 0xFF) - static_cast<int>((rgb >> s) & 0xFF)) > 12) return false;
+        return true;
+    };
+    int partial = 0;
     for (uint32_t p : st.iconBig.pixels)
-        if ((p >> 24) > 0 && (p >> 24) < 200) partial = partial || ((p & 0xFFFFFF) != 0);
-    EXPECT_TRUE(partial);
+        if ((p >> 24) >= 64 && (p >> 24) < 255) {
+            ++partial;
+            EXPECT_TRUE(near(p, kRed)) << std::hex << p;
+        }
+    EXPECT_GT(partial, 0);
 
-    EXPECT_EQ(nullptr, reinterpret_cast<HICON>(SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(paused))));
+    EXPECT_EQ(nullptr, reinterpret_cast<HICON>(SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(blue))));
     st = State();
-    EXPECT_EQ(Straight(program, 32, 16, 16), st.iconBig.at(16, 16));
-    EXPECT_EQ(Straight(paused, 16, 8, 8), st.iconSmall.at(8, 8));
+    EXPECT_EQ(Straight(red, 32, 16, 16), st.iconBig.at(16, 16));
+    EXPECT_EQ(Straight(blue, 16, 8, 8), st.iconSmall.at(8, 8));
     EXPECT_NE(st.iconBig.at(16, 16), st.iconSmall.at(8, 8));
-    EXPECT_EQ(paused, reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0)));
+    EXPECT_EQ(blue, reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0)));
 
     // Both taken away: no icon left.
     SendMessageW(hwnd, WM_SETICON, ICON_BIG, 0);
@@ -280,7 +350,7 @@ TEST_F(WindowIconTest, SetIconGivesTheWindowSystemBothSizes) {
 }
 
 TEST_F(WindowIconTest, IconSetBeforeTheSurfaceExistsReachesIt) {
-    g_iconAtCreate = LoadIconW(Self(), MAKEINTRESOURCE(131));
+    g_iconAtCreate = LoadIconW(Self(), MAKEINTRESOURCE(kBlueDisc));
     ASSERT_TRUE(Make());
     auto st = State();
     ASSERT_EQ(32, st.iconBig.width);

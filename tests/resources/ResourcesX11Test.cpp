@@ -1,22 +1,18 @@
-// Window icons under a private Xvfb: a window's large and small icons reach
-// the X server as _NET_WM_ICON (both sizes, straight ARGB), follow changes
-// and go away with the icons; the real recorder's main window carries its
-// program icon.
+// Window icons under a private Xvfb: a window's large and small icons
+// (registered by the test) reach the X server as _NET_WM_ICON (both sizes,
+// straight ARGB), follow changes and go away with the icons.
 
 #include <gtest/gtest.h>
 
-#include "Subprocess.h"
-#include "TempDir.h"
+#include "TestIcons.h"
 #include "Watchdog.h"
 #include "Windows.h"
 #include "XvfbServer.h"
-#include "resources/IconPixels.h"
 #include "X11TestUtil.h"
-
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -58,22 +54,7 @@ Window TopLevelTitled(x11test::Probe& probe, const std::string& title) {
     return found;
 }
 
-// The icons of a _NET_WM_ICON value, in order; empty on a malformed value.
-std::vector<ktwin::IconPixels> ParseNetWmIcon(const std::vector<unsigned long>& v) {
-    std::vector<ktwin::IconPixels> out;
-    size_t i = 0;
-    while (i + 2 <= v.size()) {
-        ktwin::IconPixels p;
-        p.width = static_cast<int>(v[i]);
-        p.height = static_cast<int>(v[i + 1]);
-        const size_t n = static_cast<size_t>(p.width) * p.height;
-        if (p.width <= 0 || p.height <= 0 || i + 2 + n > v.size()) return {};
-        for (size_t k = 0; k < n; ++k) p.pixels.push_back(static_cast<uint32_t>(v[i + 2 + k]));
-        out.push_back(std::move(p));
-        i += 2 + n;
-    }
-    return i == v.size() ? out : std::vector<ktwin::IconPixels>{};
-}
+constexpr int kRedIcon = 7301, kBlueIcon = 7302;
 
 class ResourcesX11Test : public ::testing::Test {
 protected:
@@ -84,6 +65,8 @@ protected:
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = L"ResX11Window";
         RegisterClassW(&wc);
+        ktwin::RegisterIconResource(kRedIcon, [](int size) { return restest::Disc(size, restest::kRed); });
+        ktwin::RegisterIconResource(kBlueIcon, [](int size) { return restest::Disc(size, restest::kBlue); });
     }
     static void TearDownTestSuite() {
         delete s_xvfb;
@@ -110,15 +93,17 @@ TEST_F(ResourcesX11Test, WindowIconsBecomeNetWmIconWithBothSizes) {
     EXPECT_TRUE(probe->Longs(w, "_NET_WM_ICON").empty());
 
     HINSTANCE self = GetModuleHandleW(nullptr);
-    HICON program = LoadIconW(self, MAKEINTRESOURCE(128));
-    HICON paused = LoadIconW(self, MAKEINTRESOURCE(130));
-    SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(program));
-    SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(paused));
+    HICON red = LoadIconW(self, MAKEINTRESOURCE(kRedIcon));
+    HICON blue = LoadIconW(self, MAKEINTRESOURCE(kBlueIcon));
+    ASSERT_NE(nullptr, red);
+    ASSERT_NE(nullptr, blue);
+    SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(red));
+    SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(blue));
     std::vector<ktwin::IconPixels> icons;
     ASSERT_TRUE(WaitFor(
         [&] {
-            icons = ParseNetWmIcon(probe->Longs(w, "_NET_WM_ICON"));
-            return icons.size() == 2 && icons[1].pixels == ktwin::IconPixels::FromSurface(GetIconPicture(paused, 16)).pixels;
+            icons = probe->NetWmIcons(w);
+            return icons.size() == 2 && icons[1].pixels == ktwin::IconPixels::FromSurface(GetIconPicture(blue, 16)).pixels;
         },
         3000))
         << "got " << icons.size() << " icons";
@@ -126,7 +111,7 @@ TEST_F(ResourcesX11Test, WindowIconsBecomeNetWmIconWithBothSizes) {
     EXPECT_EQ(32, icons[0].height);
     EXPECT_EQ(16, icons[1].width);
     EXPECT_EQ(16, icons[1].height);
-    EXPECT_EQ(ktwin::IconPixels::FromSurface(GetIconPicture(program, 32)).pixels, icons[0].pixels);
+    EXPECT_EQ(ktwin::IconPixels::FromSurface(GetIconPicture(red, 32)).pixels, icons[0].pixels);
 
     // Taking both icons away removes the property.
     SendMessageW(h, WM_SETICON, ICON_BIG, 0);
@@ -135,31 +120,5 @@ TEST_F(ResourcesX11Test, WindowIconsBecomeNetWmIconWithBothSizes) {
     DestroyWindow(h);
     Pump(20);
 }
-
-#ifdef KT_DIST_DIR
-TEST_F(ResourcesX11Test, RecorderMainWindowCarriesTheProgramIcon) {
-    testsupport::TempDir runtime, folder;
-    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);  // a lock of its own
-    ASSERT_EQ(0, testsupport::Run({"cp", "-a", std::string(KT_DIST_DIR) + "/.", folder.path()}));
-    const pid_t pid = testsupport::Spawn({folder / "orvalo"});
-    ASSERT_GT(pid, 0);
-    struct Stop {
-        pid_t pid;
-        ~Stop() { testsupport::Terminate(pid, 1000); }
-    } stop{pid};
-
-    Window w = None;
-    ASSERT_TRUE(WaitFor([&] { return (w = TopLevelTitled(*probe, "Orvalo")) != None; }, 30000, false))
-        << "the recorder never showed its window";
-    std::vector<ktwin::IconPixels> icons;
-    ASSERT_TRUE(WaitFor([&] { return (icons = ParseNetWmIcon(probe->Longs(w, "_NET_WM_ICON"))).size() == 2; }, 10000,
-                        false));
-    HICON program = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCE(128));
-    EXPECT_EQ(32, icons[0].width);
-    EXPECT_EQ(16, icons[1].width);
-    EXPECT_EQ(ktwin::IconPixels::FromSurface(GetIconPicture(program, 32)).pixels, icons[0].pixels);
-    EXPECT_EQ(ktwin::IconPixels::FromSurface(GetIconPicture(program, 16)).pixels, icons[1].pixels);
-}
-#endif
 
 }  // namespace

@@ -21,6 +21,18 @@ namespace {
 constexpr int kHostX = 100, kHostY = 100;
 const CRect kEngineRect(10, 45, 596, 448);  // the main window's engine rectangle at 606 x 500
 
+// A plain popup for the modal dialog below, registered by the test.
+constexpr UINT IDD_MODAL = 7201;
+const bool kModalTemplateRegistered = [] {
+    DialogTemplate t;
+    t.id = IDD_MODAL;
+    t.style = WS_POPUP | DS_SETFONT;
+    t.cx = 187;
+    t.cy = 94;
+    RegisterDialogTemplate(t);
+    return true;
+}();
+
 // Pumps the UI thread's messages until `done` holds or `seconds` pass (real time).
 template <typename F>
 bool PumpUntil(F done, double seconds) {
@@ -198,7 +210,7 @@ TEST_F(WrapperPreview, ImageReadyArrivesInsideAModalDialog) {
     ConfigureCamera(1);
     engine.StartCapture();
     ASSERT_TRUE(PumpUntil([&] { return outside >= 1; }, 5));
-    dialog = std::make_unique<CDialog>(IDD_KTDIALOG, &host);
+    dialog = std::make_unique<CDialog>(IDD_MODAL, &host);
     EXPECT_EQ(IDOK, dialog->DoModal()) << "ended by the event";
     EXPECT_GE(inDialog, 1);
 }

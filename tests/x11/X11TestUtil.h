@@ -5,6 +5,7 @@
 // Include the layer's headers before this one (Xlib macros, see X11Includes.h).
 
 #include "backend/Backend.h"
+#include "resources/IconPixels.h"
 #include "x11/X11Includes.h"
 
 #include <X11/Xatom.h>
@@ -199,6 +200,24 @@ public:
                 for (unsigned long i = 0; i < n; ++i)
                     out.push_back(reinterpret_cast<unsigned long*>(data)[i] & 0xFFFFFFFFul);
             XFree(data);
+        }
+        return out;
+    }
+    // The icons of a window's _NET_WM_ICON, in order; empty when it has
+    // none or the value is malformed.
+    std::vector<ktwin::IconPixels> NetWmIcons(Window w) {
+        const std::vector<unsigned long> v = Longs(w, "_NET_WM_ICON");
+        std::vector<ktwin::IconPixels> out;
+        size_t i = 0;
+        while (i + 2 <= v.size()) {
+            ktwin::IconPixels p;
+            p.width = static_cast<int>(v[i]);
+            p.height = static_cast<int>(v[i + 1]);
+            const size_t n = static_cast<size_t>(p.width) * p.height;
+            if (p.width <= 0 || p.height <= 0 || i + 2 + n > v.size()) return {};
+            for (size_t k = 0; k < n; ++k) p.pixels.push_back(static_cast<uint32_t>(v[i + 2 + k]));
+            out.push_back(std::move(p));
+            i += 2 + n;
         }
         return out;
     }

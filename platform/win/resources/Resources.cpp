@@ -3,7 +3,6 @@
 #include "Input.h"
 #include "gdi/Gdi.h"
 #include "resources/IconObject.h"
-#include "resources/ResourcePictures.h"
 
 #include <map>
 #include <memory>
@@ -15,17 +14,28 @@ namespace {
 constexpr int kBig = 32;
 constexpr int kSmall = 16;
 
-// Every live icon, so that stale handles are recognised instead of used.
+// The registered painters and every live icon, so that stale handles are
+// recognised instead of used.
 struct IconRegistry {
     std::mutex mutex;
     std::unordered_set<const IconObject*> live;
-    std::map<int, std::unique_ptr<IconObject>> shared;  // by resource id
+    std::map<int, std::unique_ptr<IconObject>> shared;  // by resource id, drawn on first load
+    std::map<int, ktwin::IconPainter> iconPainters;
+    std::map<int, ktwin::CursorPainter> cursorPainters;
 };
 
 IconRegistry& Registry() {
     static IconRegistry* registry = new IconRegistry();  // never freed: shared icons outlive static teardown
     return *registry;
 }
+
+// The id of an integer resource name, or 0.
+int IdOf(LPCWSTR name) {
+    if (!name || !IS_INTRESOURCE(name)) return 0;
+    return static_cast<int>(reinterpret_cast<uintptr_t>(name));
+}
+
+bool ValidId(int id) { return id >= 1 && id <= 0xFFFF; }
 
 // `picture` scaled to size x size (a new surface).
 cairo_surface_t* Scaled(cairo_surface_t* picture, int size) {
@@ -43,6 +53,18 @@ cairo_surface_t* Scaled(cairo_surface_t* picture, int size) {
     return out;
 }
 
+// A painter's picture when it is a usable size x size image, else null (and
+// whatever it returned is freed).
+cairo_surface_t* Checked(cairo_surface_t* picture, int size) {
+    if (!picture) return nullptr;
+    if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_get_type(picture) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_width(picture) == size && cairo_image_surface_get_height(picture) == size)
+        return picture;
+    cairo_surface_destroy(picture);
+    return nullptr;
+}
+
 // DrawIcon / DrawIconEx in the gdi layer draw what this returns.
 const bool kPictureProviderInstalled = [] {
     SetIconPictureProvider([](HICON icon) { return GetIconPicture(icon, kBig); });
@@ -52,17 +74,29 @@ const bool kPictureProviderInstalled = [] {
 }  // namespace
 
 HICON LoadIconW(HINSTANCE inst, LPCWSTR name) {
-    if (!inst || !name || !IS_INTRESOURCE(name)) return nullptr;
-    const int id = static_cast<int>(reinterpret_cast<uintptr_t>(name));
-    if (!ktwin::ResourcePictures::HasIcon(id)) return nullptr;
+    const int id = IdOf(name);
+    if (!inst || !id) return nullptr;
     IconRegistry& reg = Registry();
+    ktwin::IconPainter paint;
+    {
+        std::lock_guard<std::mutex> lock(reg.mutex);
+        auto it = reg.shared.find(id);
+        if (it != reg.shared.end()) return it->second.get();
+        auto p = reg.iconPainters.find(id);
+        if (p == reg.iconPainters.end()) return nullptr;
+        paint = p->second;
+    }
+    auto icon = std::make_unique<IconObject>();
+    icon->big = Checked(paint(kBig), kBig);
+    icon->small = Checked(paint(kSmall), kSmall);
+    if (!icon->big && !icon->small) return nullptr;
+    if (!icon->big) icon->big = Scaled(icon->small, kBig);
+    if (!icon->small) icon->small = Scaled(icon->big, kSmall);
+    icon->shared = true;
     std::lock_guard<std::mutex> lock(reg.mutex);
     std::unique_ptr<IconObject>& slot = reg.shared[id];
-    if (!slot) {
-        slot = std::make_unique<IconObject>();
-        slot->big = ktwin::ResourcePictures::Icon(id, kBig);
-        slot->small = ktwin::ResourcePictures::Icon(id, kSmall);
-        slot->shared = true;
+    if (!slot) {  // else another thread drew it meanwhile: its handle is the one
+        slot = std::move(icon);
         reg.live.insert(slot.get());
     }
     return slot.get();
@@ -108,14 +142,35 @@ cairo_surface_t* GetIconPicture(HICON icon, int size) {
 
 namespace ktwin {
 
+bool RegisterIconResource(int id, IconPainter paint) {
+    if (!ValidId(id) || !paint) return false;
+    IconRegistry& reg = Registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    return reg.iconPainters.emplace(id, std::move(paint)).second;
+}
+
+bool RegisterCursorResource(int id, CursorPainter paint) {
+    if (!ValidId(id) || !paint) return false;
+    IconRegistry& reg = Registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    return reg.cursorPainters.emplace(id, std::move(paint)).second;
+}
+
 HCURSOR LoadResourceCursor(LPCWSTR name) {
-    if (!name || !IS_INTRESOURCE(name)) return nullptr;
-    if (reinterpret_cast<uintptr_t>(name) != static_cast<uintptr_t>(ResourcePictures::kCursorCrossHair))
-        return nullptr;
-    cairo_surface_t* picture = ResourcePictures::CrossHair();
-    HCURSOR cursor =
-        CreateCursorFromSurface(picture, ResourcePictures::kCrossHairHotX, ResourcePictures::kCrossHairHotY);
-    cairo_surface_destroy(picture);  // the cursor holds its own reference
+    const int id = IdOf(name);
+    if (!id) return nullptr;
+    IconRegistry& reg = Registry();
+    CursorPainter paint;
+    {
+        std::lock_guard<std::mutex> lock(reg.mutex);
+        auto p = reg.cursorPainters.find(id);
+        if (p == reg.cursorPainters.end()) return nullptr;
+        paint = p->second;
+    }
+    CursorPicture picture = paint();
+    if (!picture.image) return nullptr;
+    HCURSOR cursor = CreateCursorFromSurface(picture.image, picture.hotX, picture.hotY);
+    cairo_surface_destroy(picture.image);  // the cursor holds its own reference
     return cursor;
 }
 

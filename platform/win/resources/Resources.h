@@ -1,21 +1,25 @@
 #pragma once
-// The program's resources, built in code: icons 128 (program, idle), 130
-// (paused), 131 and 132 (the two blink frames of a running recording) and
-// the cross-hair cursor 134 (LoadCursorW with a non-null instance, see
-// Input.h). Icons carry a 32 x 32 and a 16 x 16 picture. UI thread only,
-// except that handles may be looked up from any thread.
+// Icon and cursor resources by id. The layer carries none of its own: a
+// program registers the pictures of its icons and cursors, drawn in code,
+// at start-up before it creates the windows that use them, and loads them
+// by id as LoadIconW and LoadCursorW do. Icons carry a 32 x 32 and a
+// 16 x 16 picture. Registering and loading are thread-safe (one lock);
+// window functions stay on the UI thread as everywhere in the layer.
 
 #include "WinTypes.h"
 
 #include <cairo.h>
 
+#include <functional>
+
 // Integer resource ids where a name is expected (the layer is Unicode only).
 inline LPCWSTR MAKEINTRESOURCE(int id) { return MAKEINTRESOURCEW(id); }
 
-// Icon `name` (MAKEINTRESOURCEW(id)) of the program's resources; `inst` is
-// the program's instance (any non-null handle, e.g. GetModuleHandleW(NULL)).
-// Every call for one id returns the same shared handle, which lives as long
-// as the process. Null for a null instance, a string name or an unknown id.
+// Registered icon `name` (MAKEINTRESOURCEW(id)); `inst` is the program's
+// instance (any non-null handle, e.g. GetModuleHandleW(NULL)). Every call
+// for one id returns the same shared handle, drawn on the first call, which
+// lives as long as the process. Null for a null instance, a string name or
+// an id nobody registered.
 HICON LoadIconW(HINSTANCE inst, LPCWSTR name);
 // A new icon with its own copy of the pictures (references taken). Either
 // may be null and is then scaled from the other; null when both are.
@@ -33,8 +37,29 @@ cairo_surface_t* GetIconPicture(HICON icon, int size);
 
 namespace ktwin {
 
-// Cursor `name` of the program's resources (the cross-hair 134), as a new
-// cursor that DestroyCursor frees; null for other names. LoadCursorW's
+// Draws an icon at size x size pixels (32 and 16 are asked for) into a new
+// ARGB32 image surface that the caller then owns; null when it cannot.
+using IconPainter = std::function<cairo_surface_t*(int size)>;
+
+// A cursor picture: a new ARGB32 image surface the caller then owns, and
+// its hot spot in pixels from the top left.
+struct CursorPicture {
+    cairo_surface_t* image = nullptr;
+    int hotX = 0;
+    int hotY = 0;
+};
+using CursorPainter = std::function<CursorPicture()>;
+
+// Adds icon or cursor `id` (1..0xFFFF; icons and cursors are apart, as
+// resource types are) to the program's resources. An id is registered once:
+// FALSE for a second registration, an id out of range or an empty painter.
+// Painters are kept for the process and run without the lock held, on the
+// thread that loads the resource.
+bool RegisterIconResource(int id, IconPainter paint);
+bool RegisterCursorResource(int id, CursorPainter paint);
+
+// Registered cursor `name`, as a new cursor that DestroyCursor frees; null
+// for a string name or an id nobody registered. LoadCursorW's
 // non-null-instance case.
 HCURSOR LoadResourceCursor(LPCWSTR name);
 

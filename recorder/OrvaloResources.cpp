@@ -1,9 +1,11 @@
-#include "resources/ResourcePictures.h"
+#include "OrvaloResources.h"
+
+#include "mfc/DialogTemplate.h"
+#include "resources/Resources.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace ktwin {
+#include <mutex>
 
 namespace {
 // Icons are designed on a 32-unit grid and scaled to the size asked for.
@@ -11,11 +13,33 @@ constexpr double kGrid = 32.0;
 constexpr double kCentre = 16.0;
 }  // namespace
 
-bool ResourcePictures::HasIcon(int id) {
-    return id == kIconProgram || id == kIconPaused || id == kIconBlinkOn || id == kIconBlinkOff;
+void COrvaloResources::Register() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        DialogTemplate main;
+        main.id = kMainDialog;
+        main.style = WS_POPUP | WS_VISIBLE | WS_MINIMIZEBOX | DS_SETFONT;
+        main.exStyle = WS_EX_APPWINDOW;
+        main.cx = 303;  // 606 x 500 px
+        main.cy = 250;
+        RegisterDialogTemplate(main);
+
+        DialogTemplate region;
+        region.id = kRegionDialog;
+        region.style = WS_POPUP | WS_VISIBLE;
+        region.cx = 187;  // 374 x 188 px
+        region.cy = 94;
+        RegisterDialogTemplate(region);
+
+        for (int id : {kIconProgram, kIconPaused, kIconBlinkOn, kIconBlinkOff})
+            ktwin::RegisterIconResource(id, [id](int size) { return Icon(id, size); });
+        ktwin::RegisterCursorResource(kCursorCrossHair, [] {
+            return ktwin::CursorPicture{CrossHair(), kCrossHairHotX, kCrossHairHotY};
+        });
+    });
 }
 
-void ResourcePictures::DrawBadge(cairo_t* cr) {
+void COrvaloResources::DrawBadge(cairo_t* cr) {
     // A dark disc lit from the top left, with a darker rim.
     cairo_arc(cr, kCentre, kCentre, 15.0, 0, 2 * M_PI);
     cairo_pattern_t* body = cairo_pattern_create_radial(11, 10, 2, kCentre, kCentre, 16);
@@ -29,7 +53,7 @@ void ResourcePictures::DrawBadge(cairo_t* cr) {
     cairo_stroke(cr);
 }
 
-void ResourcePictures::DrawDot(cairo_t* cr, double radius, double r, double g, double b) {
+void COrvaloResources::DrawDot(cairo_t* cr, double radius, double r, double g, double b) {
     // A flat dot with a soft highlight towards the top left.
     cairo_arc(cr, kCentre, kCentre, radius, 0, 2 * M_PI);
     cairo_pattern_t* fill =
@@ -43,8 +67,9 @@ void ResourcePictures::DrawDot(cairo_t* cr, double radius, double r, double g, d
     cairo_pattern_destroy(fill);
 }
 
-cairo_surface_t* ResourcePictures::Icon(int id, int size) {
-    if (!HasIcon(id) || size <= 0) return nullptr;
+cairo_surface_t* COrvaloResources::Icon(int id, int size) {
+    const bool ours = id == kIconProgram || id == kIconPaused || id == kIconBlinkOn || id == kIconBlinkOff;
+    if (!ours || size <= 0) return nullptr;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
     cairo_t* cr = cairo_create(s);
     cairo_scale(cr, size / kGrid, size / kGrid);
@@ -72,7 +97,7 @@ cairo_surface_t* ResourcePictures::Icon(int id, int size) {
     return s;
 }
 
-cairo_surface_t* ResourcePictures::CrossHair() {
+cairo_surface_t* COrvaloResources::CrossHair() {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kCursorSize, kCursorSize);
     cairo_t* cr = cairo_create(s);
     // Whole pixels only: a cursor must be crisp.
@@ -93,5 +118,3 @@ cairo_surface_t* ResourcePictures::CrossHair() {
     cairo_surface_flush(s);
     return s;
 }
-
-}  // namespace ktwin
