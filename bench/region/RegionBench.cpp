@@ -2,18 +2,28 @@
 //   OverlayOpen      construct the overlay (the frozen copy of the screen),
 //                    create and show it, until its first paint is on the
 //                    screen; then close it
+//   OverlayOpenFromWindow
+//                    the same as the recorder does it: a shown main window
+//                    takes itself out of the way (size 0) first, and the
+//                    copy waits until it is off the screen (with openbox:
+//                    its frame too)
 //   ShmGetPut        the limit: XShmGetImage of the root plus XShmPutImage
 //                    of the same pixels into a full-screen window, XSync
 //   MagnifierTick    one magnifier refresh: 40 x 40 copy, cross-hair,
 //                    5x stretch, coordinates strip, onto the screen
 //   PlainZoom        the same picture done by hand with Xlib: XShmGetImage
 //                    of 40 x 40, nearest-neighbour 5x, XPutImage, XSync
-// Look at the median lines; CPU is the UI thread's time.
+// Look at the median lines; CPU is the UI thread's time, server_ms the X
+// server's CPU time per iteration (the copies to and from the screen are
+// its work). REGION_BENCH_WM=openbox runs everything under openbox.
 
+#include "BenchMeasure.h"
 #include "KtFullScreenDlg.h"
 #include "OrvaloResources.h"
+#include "Subprocess.h"
 #include "XvfbServer.h"
 #include "core/WindowCore.h"
+#include "core/WindowObject.h"
 #include "x11/X11Backend.h"
 
 #include <X11/extensions/XShm.h>
@@ -21,7 +31,10 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -33,7 +46,58 @@ testsupport::XvfbServer& Server() {
     return xvfb;
 }
 
-// Closes itself as soon as its first paint has reached the screen.
+// openbox on the server when REGION_BENCH_WM=openbox; ready once it has
+// managed a probe window (given it WM_STATE).
+struct WindowManager {
+    pid_t pid = -1;
+    WindowManager() {
+        const char* wm = std::getenv("REGION_BENCH_WM");
+        if (!wm || std::string(wm) != "openbox") return;
+        pid = testsupport::Spawn({"openbox", "--sm-disable"});
+        Display* d = XOpenDisplay(nullptr);
+        Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+        Atom state = XInternAtom(d, "WM_STATE", False);
+        XMapWindow(d, w);
+        XSync(d, False);
+        for (int i = 0; i < 500; ++i) {
+            int n = 0;
+            Atom* props = XListProperties(d, w, &n);
+            bool managed = false;
+            for (int k = 0; k < n; ++k) managed = managed || props[k] == state;
+            if (props) XFree(props);
+            if (managed) break;
+            usleep(10000);
+        }
+        XDestroyWindow(d, w);
+        XCloseDisplay(d);
+    }
+    ~WindowManager() { testsupport::Terminate(pid); }
+};
+
+// The X server's CPU time per iteration, as a counter.
+class ServerCpu {
+public:
+    ServerCpu() : m_start(benchrecorder::CpuSeconds(Server().pid())) {}
+    void Report(benchmark::State& state) const {
+        const double used = benchrecorder::CpuSeconds(Server().pid()) - m_start;
+        state.counters["server_ms"] = benchmark::Counter(used * 1e3 / static_cast<double>(state.iterations()));
+    }
+
+private:
+    double m_start;
+};
+
+// Whether our window `h` is on the screen (its X window viewable).
+bool Viewable(HWND h) {
+    auto& b = static_cast<ktwin::X11Backend&>(ktwin::WindowCore::Get().backend());
+    Window w = b.XWindowOf(ktwin::Rec(h)->native);
+    XWindowAttributes a{};
+    return w && XGetWindowAttributes(b.display(), w, &a) && a.map_state == IsViewable;
+}
+
+// Closes itself as soon as a paint has reached the screen. Under a window
+// manager the first paint may come before the manager has mapped the
+// window (its pixels go nowhere): then it waits for the map and paints again.
 class OpenOnce : public CKtFullScreenDlg {
 public:
     using CKtFullScreenDlg::CKtFullScreenDlg;
@@ -41,7 +105,12 @@ public:
 protected:
     afx_msg void OnPaint() {
         CKtFullScreenDlg::OnPaint();  // presented when the paint DC is released
-        EndDialog(IDCANCEL);
+        if (Viewable(m_hWnd)) {
+            EndDialog(IDCANCEL);
+            return;
+        }
+        while (!Viewable(m_hWnd)) usleep(500);
+        Invalidate(FALSE);
     }
     DECLARE_MESSAGE_MAP()
 };
@@ -54,11 +123,58 @@ void BM_OverlayOpen(benchmark::State& state) {
         state.SkipWithError("no X server");
         return;
     }
+    ServerCpu server;
     for (auto _ : state) {
         RECT r{};
         OpenOnce dlg(&r);
         dlg.DoModal();
     }
+    server.Report(state);
+}
+
+// The recorder's main window stand-in: white, painted by WM_PAINT.
+LRESULT MainProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProcW(h, msg, w, l);
+}
+
+void BM_OverlayOpenFromWindow(benchmark::State& state) {
+    if (!Server().ok()) {
+        state.SkipWithError("no X server");
+        return;
+    }
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = MainProc;
+    wc.lpszClassName = L"RegionBenchMain";
+    RegisterClassW(&wc);
+    const RECT place{400, 300, 1000, 800};
+    HWND main = CreateWindowExW(0, L"RegionBenchMain", L"main", WS_POPUP, place.left, place.top,
+                                place.right - place.left, place.bottom - place.top, nullptr, nullptr, nullptr,
+                                nullptr);
+    ShowWindow(main, SW_SHOW);
+    UpdateWindow(main);
+    ServerCpu server;
+    for (auto _ : state) {
+        MoveWindow(main, 0, 0, 0, 0, TRUE);  // the click: out of the way, then the overlay
+        {
+            RECT r{};
+            OpenOnce dlg(&r, CWnd::FromHandle(main));
+            dlg.DoModal();
+        }
+        state.PauseTiming();
+        MoveWindow(main, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+        UpdateWindow(main);
+        ktwin::PumpPendingMessages();
+        state.ResumeTiming();
+    }
+    server.Report(state);
+    DestroyWindow(main);
 }
 
 struct ShmBuffer {
@@ -100,6 +216,7 @@ void BM_ShmGetPut(benchmark::State& state) {
     XSync(d, False);
     {
         ShmBuffer buf(d, kW, kH);
+        ServerCpu server;
         for (auto _ : state) {
             XUnmapWindow(d, w);
             XShmGetImage(d, root, buf.image, 0, 0, AllPlanes);
@@ -107,6 +224,7 @@ void BM_ShmGetPut(benchmark::State& state) {
             XShmPutImage(d, w, gc, buf.image, 0, 0, 0, 0, kW, kH, False);
             XSync(d, False);
         }
+        server.Report(state);
     }
     XFreeGC(d, gc);
     XDestroyWindow(d, w);
@@ -173,6 +291,7 @@ void BM_PlainZoom(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OverlayOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OverlayOpenFromWindow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ShmGetPut)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MagnifierTick)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainZoom)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -181,6 +300,7 @@ BENCHMARK(BM_PlainZoom)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAg
 
 int main(int argc, char** argv) {
     Server();  // $DISPLAY before the first window
+    WindowManager wm;
     COrvaloResources::Register();  // the overlay's template and cursor, as the program registers them
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -11,6 +11,16 @@ std::atomic<ScreenReadProvider> g_provider{nullptr};
 
 void SetScreenReadProvider(ScreenReadProvider provider) { g_provider = provider; }
 
+void CaptureScreenRectInto(const RECT& r, uint8_t* argb, int stride) {
+    if (ScreenReadProvider provider = g_provider.load()) {
+        const int w = std::max(0, static_cast<int>(r.right - r.left));
+        const int h = std::max(0, static_cast<int>(r.bottom - r.top));
+        for (int y = 0; y < h; ++y) std::fill_n(reinterpret_cast<uint32_t*>(argb + y * stride), w, 0xFF000000u);
+        if (provider(r, argb, stride)) return;
+    }
+    ktwin::WindowCore::Get().backend().CaptureScreenInto(r, argb, stride);
+}
+
 cairo_surface_t* CaptureScreenRect(const RECT& r) {
     if (ScreenReadProvider provider = g_provider.load()) {
         const int w = std::max(0, static_cast<int>(r.right - r.left));

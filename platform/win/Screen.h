@@ -11,6 +11,10 @@
 // coordinates), without the mouse cursor. The caller owns it
 // (cairo_surface_destroy). Never null; pixels outside the screen are black.
 cairo_surface_t* CaptureScreenRect(const RECT& r);
+// The same pixels written into `argb` (ARGB32 rows of `stride` bytes, `r`'s
+// size, the caller's memory): a full-screen copy into a bitmap goes there
+// straight, without a second screen-sized buffer.
+void CaptureScreenRectInto(const RECT& r, uint8_t* argb, int stride);
 
 // Another reader of the screen, used before the backend's: a desktop whose
 // X server shows only its own clients' pixels (Wayland) is read through the

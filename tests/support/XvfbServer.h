@@ -16,6 +16,7 @@ public:
 
     bool ok() const { return m_pid > 0 && !m_display.empty(); }
     const std::string& display() const { return m_display; }  // ":N"
+    pid_t pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

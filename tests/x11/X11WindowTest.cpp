@@ -223,6 +223,34 @@ TEST_F(X11WindowTest, DrawingReachesTheScreenAtOnceAndScreenCopiesReadItBack) {
     EXPECT_EQ(x11test::PixelOf(shot, 49, 29), 0xFF101010u);  // (489, 359)
     EXPECT_EQ(x11test::PixelOf(shot, 50, 30), 0xFF204060u);  // (490, 360): just outside
     cairo_surface_destroy(shot);
+
+    // A copy from the screen DC into a bitmap lands in place and no further;
+    // what lies off the screen comes out black.
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 30);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    const RECT all{0, 0, 40, 30};
+    FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    BitBlt(mem, 10, 5, 40, 30, screen, 440, 330, SRCCOPY);  // only (10, 5)-(40, 30) of it fits
+    EXPECT_EQ(GetPixel(mem, 9, 5), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(mem, 10, 4), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(mem, 10, 5), RGB(0x20, 0x40, 0x60));  // screen (440, 330)
+    EXPECT_EQ(GetPixel(mem, 20, 15), RGB(0x10, 0x10, 0x10));  // screen (450, 340)
+    EXPECT_EQ(GetPixel(mem, 39, 29), RGB(0x10, 0x10, 0x10));  // screen (469, 354)
+    HWND corner = Popup(L"corner", 0, 0, 60, 40);
+    ASSERT_TRUE(PumpUntil([&] { return probe->Viewable(XWindowTitled(*probe, "corner")); }));
+    Pump(50);
+    Fill(corner, {0, 0, 60, 40}, RGB(0x30, 0x90, 0x50));
+    BitBlt(mem, 0, 0, 40, 30, screen, -20, -10, SRCCOPY);  // 20 columns and 10 rows off the screen
+    EXPECT_EQ(GetPixel(mem, 19, 29), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(mem, 39, 9), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(mem, 20, 10), RGB(0x30, 0x90, 0x50));  // screen (0, 0)
+    EXPECT_EQ(GetPixel(mem, 39, 29), RGB(0x30, 0x90, 0x50));
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
 }
 
 TEST_F(X11WindowTest, FindWindowAndAPostedMessageCrossProcesses) {

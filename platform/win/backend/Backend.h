@@ -231,6 +231,10 @@ public:
     // and others', no pointer). Caller owns it. Pixels outside the screen
     // are opaque black. Never null.
     virtual cairo_surface_t* CaptureScreen(const RECT& screen) = 0;
+    // The same pixels written into the caller's `argb` (ARGB32 rows of
+    // `stride` bytes, the rectangle's size), which saves a full-screen
+    // buffer and a copy of it. This default goes through CaptureScreen.
+    virtual void CaptureScreenInto(const RECT& screen, uint8_t* argb, int stride);
 
     // ---- other processes' top-level windows ----
 

@@ -3,6 +3,7 @@
 #include "Region.h"
 #include "core/WindowCore.h"
 #include "gdi/DeviceContext.h"
+#include "gdi/PictureMemory.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -262,7 +263,7 @@ void Painter::ResizePicture(HWND top) {
     if (Rec(top)->picture && cairo_image_surface_get_width(Rec(top)->picture) == w &&
         cairo_image_surface_get_height(Rec(top)->picture) == h)
         return;
-    cairo_surface_t* pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* pic = NewPictureSurface(w, h);
     if (Rec(top)->picture) {
         cairo_surface_flush(Rec(top)->picture);
         cairo_t* cr = cairo_create(pic);
@@ -293,6 +294,18 @@ void Painter::Present(HWND top, const RECT* r) {
     if (r && !Intersect(*r, all, &area)) return;
     cairo_surface_flush(Rec(top)->picture);
     m_core.backend().Present(Rec(top)->native, Rec(top)->picture, area);
+}
+
+void Painter::PresentUnlessPainting(HWND top, const RECT* r) {
+    if (!m_core.IsLocal(top)) return;
+    const auto* w = Rec(top);
+    if (w->hasUpdate && (w->style & WS_VISIBLE)) {
+        const RECT all = Rect(0, 0, w->width(), w->height());
+        const RECT& area = r ? *r : all;
+        const RECT& u = w->update;
+        if (u.left <= area.left && u.top <= area.top && u.right >= area.right && u.bottom >= area.bottom) return;
+    }
+    Present(top, r);
 }
 
 void Painter::Replace(HWND top, cairo_surface_t* src, int srcX, int srcY, int dstX, int dstY, int w, int h) {

@@ -41,6 +41,11 @@ public:
     void DropPicture(HWND top);
     // Shows `r` (top-level coordinates; null = all) of the top-level's picture.
     void Present(HWND top, const RECT* r);
+    // Present, except where a pending WM_PAINT of `top` covers `r` (the
+    // whole window when null): its EndPaint presents those pixels, newly
+    // drawn, so showing the old ones first would only cost a full copy to
+    // the screen and flash the stale picture.
+    void PresentUnlessPainting(HWND top, const RECT* r);
     // Copies (srcX, srcY, w, h) of `src` into the picture at (dstX, dstY),
     // replacing what was there (alpha included), then presents it.
     void Replace(HWND top, cairo_surface_t* src, int srcX, int srcY, int dstX, int dstY, int w, int h);

@@ -567,14 +567,14 @@ bool WindowCore::Show(HWND h, int cmd) {
     }
     activate = activate && top && CanActivate(h);
     if (!wasVisible || restore) {
+        m_painter.Invalidate(h, nullptr, true, true);
         if (top) {
             EnsureNative(h);
             if (Rec(h)->native) {
                 backend().Show(Rec(h)->native, activate);
-                m_painter.Present(h, nullptr);
+                m_painter.PresentUnlessPainting(h, nullptr);
             }
         }
-        m_painter.Invalidate(h, nullptr, true, true);
         if (restore) Send(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(Rec(h)->width(), Rec(h)->height()));
     }
     if (activate && IsLocal(h)) Activate(h, WA_ACTIVE, wasVisible && !restore);
@@ -837,7 +837,7 @@ void WindowCore::Key(NativeId surface, UINT vk, bool pressed, const std::wstring
 
 void WindowCore::Exposed(NativeId surface, const RECT& local) {
     HWND h = FromNative(surface);
-    if (h) m_painter.Present(h, &local);
+    if (h) m_painter.PresentUnlessPainting(h, &local);
 }
 
 void WindowCore::FocusChanged(NativeId surface, bool in) {
@@ -872,8 +872,8 @@ void WindowCore::StateChanged(NativeId surface, WindowState state) {
         Rec(h)->style |= WS_VISIBLE;
         Rec(h)->style &= ~WS_MINIMIZE;
         Rec(h)->iconic = false;
-        m_painter.Present(h, nullptr);
         m_painter.Invalidate(h, nullptr, true, true);
+        m_painter.PresentUnlessPainting(h, nullptr);
         break;
     case WindowState::Hidden:
         if (!visible) return;

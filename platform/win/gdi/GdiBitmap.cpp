@@ -1,9 +1,11 @@
 #include "gdi/GdiBitmap.h"
 
+#include "gdi/PictureMemory.h"
+
 #include <algorithm>
 
 GdiBitmap::GdiBitmap(int w, int h)
-    : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w, 1), std::max(h, 1))) {}
+    : m_surface(NewPictureSurface(w, h)) {}
 
 GdiBitmap::GdiBitmap(cairo_surface_t* surface) : m_surface(cairo_surface_reference(surface)) {}
 

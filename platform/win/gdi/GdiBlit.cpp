@@ -112,6 +112,26 @@ bool CopyRows(HDC dst, cairo_surface_t* img, int imgX, int imgY, int x, int y, i
     return true;
 }
 
+// A plain copy of the screen at (sx, sy) to logical (x, y) of `dst`, read
+// straight into the destination's pixels: the part inside the
+// destination's clip, which must be one rectangle. Returns false (nothing
+// done) otherwise.
+bool CaptureRows(HDC dst, int sx, int sy, int x, int y, int w, int h) {
+    if (dst->hasExtraClip() || cairo_image_surface_get_format(dst->surface()) != CAIRO_FORMAT_ARGB32) return false;
+    gdipx::PixelWriter out(dst->surface());
+    if (!out.valid()) return false;
+    const RECT vis = dst->visibleBounds();
+    const int dx = x + dst->originX(), dy = y + dst->originY();
+    const int x0 = std::max<int>(dx, vis.left), x1 = std::min<int>(dx + w, vis.right);
+    const int y0 = std::max<int>(dy, vis.top), y1 = std::min<int>(dy + h, vis.bottom);
+    if (x1 <= x0 || y1 <= y0) return true;
+    const RECT screen{sx + (x0 - dx), sy + (y0 - dy), sx + (x1 - dx), sy + (y1 - dy)};
+    // Screen pixels are opaque, as a copy into a window DC must be.
+    CaptureScreenRectInto(screen, reinterpret_cast<uint8_t*>(out.row(y0) + x0),
+                          cairo_image_surface_get_stride(dst->surface()));
+    return true;
+}
+
 // Mixes source pixels into the destination with a bitwise raster operation.
 void MixImage(HDC dst, cairo_surface_t* img, int x, int y, int w, int h, DWORD rop) {
     gdipx::PixelWriter d(dst->surface());
@@ -174,6 +194,7 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD 
     if (rop == SRCCOPY && !src->isDisplay() &&
         CopyRows(dst, src->surface(), sx + src->originX(), sy + src->originY(), x, y, w, h))
         return TRUE;
+    if (rop == SRCCOPY && src->isDisplay() && CaptureRows(dst, sx, sy, x, y, w, h)) return TRUE;
     cairo_surface_t* img = SourceRect(src, sx, sy, w, h);
     if (rop == SRCCOPY && CopyRows(dst, img, 0, 0, x, y, w, h)) {
         cairo_surface_destroy(img);

@@ -82,11 +82,11 @@ X11Backend::X11Backend(XDisplayPtr display, bool allowShm)
       m_props(m_display.get(), m_atoms),
       m_foreign(m_display.get(), m_atoms, m_props),
       m_cursors(m_display.get()),
-      m_screenReader(m_display.get(), allowShm && ShmImage::Available(m_display.get())) {
+      m_imagePool(m_display.get(), allowShm && ShmImage::Available(m_display.get())),
+      m_screenCopier(m_display.get(), m_imagePool, [this] { DispatchPending(); }) {
     (void)registered;
     Display* d = m_display.get();
     X11ErrorTrap::InstallHandler();
-    m_useShm = allowShm && ShmImage::Available(d);
     int ev = 0, err = 0, major = 0, minor = 0;
     // Input shapes came with SHAPE 1.1.
     m_hasShape = XShapeQueryExtension(d, &ev, &err) && XShapeQueryVersion(d, &major, &minor) &&
@@ -343,8 +343,9 @@ void X11Backend::DestroySurface(NativeId surface) {
     // window withdrawn just before (a dialog hides, then is destroyed) still
     // has its frame on the screen too: the next screen copy waits for both.
     if ((s->mapped || s->unmapPending) && s->parent != m_root && s->parent != None)
-        m_closingFrames.push_back(s->parent);
-    if (s->mapped || s->unmapPending) m_unmappedSinceCapture = true;
+        m_screenCopier.FrameLeaving(s->parent);
+    if (s->mapped || s->unmapPending) m_screenCopier.SurfaceUnmapped();
+    ReleaseImage(*s);
     m_byWindow.erase(s->window.get());
     m_surfaces.erase(surface);
     // Gone for every client when this returns (a search by title must no
@@ -360,13 +361,16 @@ void X11Backend::UpdateMapping(X11Surface& s) {
     if (want) {
         XMapWindow(d, s.window.get());
         if (s.params.topmost && !WindowManagerRunning()) XRaiseWindow(d, s.window.get());
+        if (s.unmapPending) m_screenCopier.FrameKept(s.parent);
+        s.unmapPending = false;
     } else if (WindowManagerRunning()) {
         XWithdrawWindow(d, s.window.get(), m_screen);
-        s.unmapPending = s.parent != m_root;
-        m_unmappedSinceCapture = true;
+        s.unmapPending = s.parent != m_root && s.parent != None;
+        if (s.unmapPending) m_screenCopier.FrameLeaving(s.parent);
+        m_screenCopier.SurfaceUnmapped();
     } else {
         XUnmapWindow(d, s.window.get());
-        m_unmappedSinceCapture = true;
+        m_screenCopier.SurfaceUnmapped();
     }
     s.mapped = want;
 }
@@ -565,8 +569,8 @@ void X11Backend::Present(NativeId surface, cairo_surface_t* picture, const RECT&
     if (right <= left || bottom <= top) return;
 
     if (!s->image || s->image->width() != w || s->image->height() != h) {
-        s->image.reset();
-        s->image = std::make_unique<ShmImage>(m_display.get(), s->visual, s->depth, w, h, m_useShm);
+        ReleaseImage(*s);
+        s->image = m_imagePool.Take(s->visual, s->depth, w, h);
         if (!s->image->valid()) {
             s->image.reset();
             return;
@@ -575,6 +579,8 @@ void X11Backend::Present(NativeId surface, cairo_surface_t* picture, const RECT&
     s->image->FromArgb(data + top * stride + left * 4, stride, left, top, right - left, bottom - top);
     s->image->Put(s->window.get(), s->gc.get(), left, top, left, top, right - left, bottom - top);
 }
+
+void X11Backend::ReleaseImage(X11Surface& s) { m_imagePool.Give(std::move(s.image), s.visual, s.depth); }
 
 // ---------------------------------------------------------------- pointer
 
@@ -862,7 +868,7 @@ void X11Backend::OnConfigure(X11Surface& s, const XConfigureEvent& ev) {
     s.xRect = r;
     if (Empty(s.rect)) return;  // kept unmapped at an empty size: nothing to tell
     s.rect = r;
-    s.image.reset();
+    ReleaseImage(s);
     m_sink->Configured(s.id, r);
 }
 
@@ -952,43 +958,10 @@ RECT X11Backend::WorkArea() {
     return RECT{0, 0, s.cx, s.cy};
 }
 
-void X11Backend::WaitForUnmaps() {
-    Display* d = m_display.get();
-    XSync(d, False);  // our own unmaps are done when this returns
-    // A window manager takes its frame away only after it has seen our
-    // withdrawal; until then the frame (and the window's last pixels in a
-    // compositor) may still be on the screen. Bounded: a manager that hangs
-    // must not hang us.
-    const uint64_t deadline = NowMs() + 500;
-    auto frameShown = [&](Window frame) {
-        XWindowAttributes a{};
-        Status ok;
-        {
-            X11ErrorTrap trap(d);  // the frame may be gone already
-            ok = XGetWindowAttributes(d, frame, &a);
-        }
-        return ok && a.map_state == IsViewable;
-    };
-    for (Window frame : m_closingFrames)
-        while (frameShown(frame) && NowMs() < deadline) usleep(2000);
-    m_closingFrames.clear();
-    for (auto& [id, s] : m_surfaces) {
-        if (!s->unmapPending) continue;
-        while (!s->mapped && frameShown(s->parent) && NowMs() < deadline) usleep(2000);
-        s->unmapPending = false;
-    }
-    if (m_unmappedSinceCapture) {
-        // Our own surfaces that the unmapped one uncovered show their
-        // pixels again when their exposures are answered; do that now.
-        m_unmappedSinceCapture = false;
-        XSync(d, False);
-        DispatchPending();
-    }
-}
+cairo_surface_t* X11Backend::CaptureScreen(const RECT& screen) { return m_screenCopier.Capture(screen); }
 
-cairo_surface_t* X11Backend::CaptureScreen(const RECT& screen) {
-    WaitForUnmaps();
-    return m_screenReader.Capture(screen);
+void X11Backend::CaptureScreenInto(const RECT& screen, uint8_t* argb, int stride) {
+    m_screenCopier.CaptureInto(screen, argb, stride);
 }
 
 // ---------------------------------------------------------------- other processes

@@ -12,7 +12,8 @@
 #include "x11/X11ForeignWindows.h"
 #include "x11/X11Handles.h"
 #include "x11/X11Properties.h"
-#include "x11/X11ScreenReader.h"
+#include "x11/X11ImagePool.h"
+#include "x11/X11ScreenCopier.h"
 #include "x11/X11Surface.h"
 #include "x11/X11Tray.h"
 
@@ -67,6 +68,7 @@ public:
     SIZE ScreenSize() override;
     RECT WorkArea() override;
     cairo_surface_t* CaptureScreen(const RECT& screen) override;
+    void CaptureScreenInto(const RECT& screen, uint8_t* argb, int stride) override;
 
     NativeId FindWindowByTitle(const std::wstring& title) override;
     bool PostToWindow(NativeId window, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -101,9 +103,8 @@ private:
     void RaiseTopmostAbove(X11Surface* except);
     // Whether `r` is exactly the primary screen.
     bool CoversScreen(const RECT& r);
-    // Returns once the window manager has taken the frames of the surfaces
-    // we unmapped off the screen (at most 500 ms).
-    void WaitForUnmaps();
+    // Present's buffer of `s` back to the pool (the window goes or resizes).
+    void ReleaseImage(X11Surface& s);
     bool WindowManagerRunning();
     bool CompositorRunning();
 
@@ -123,7 +124,8 @@ private:
     X11Properties m_props;
     X11ForeignWindows m_foreign;
     X11CursorCache m_cursors;
-    X11ScreenReader m_screenReader;
+    X11ImagePool m_imagePool;
+    X11ScreenCopier m_screenCopier;  // after the pool: gives its image back
     XimPtr m_im;
     std::unique_ptr<X11Clipboard> m_clipboard;  // made on first use
     std::unique_ptr<X11Tray> m_tray;            // made with the first tray icon
@@ -132,7 +134,6 @@ private:
     std::map<NativeId, std::unique_ptr<X11Surface>> m_surfaces;
     std::unordered_map<Window, X11Surface*> m_byWindow;
 
-    bool m_useShm = false;
     bool m_hasShape = false;
     XVisualInfo m_argbVisual{};
     bool m_hasArgbVisual = false;
@@ -143,8 +144,6 @@ private:
     NativeId m_grabSurface = 0;
     XWindowHandle m_confineWindow;
     Time m_lastTime = CurrentTime;
-    bool m_unmappedSinceCapture = false;  // a surface went off the screen since the last screen copy
-    std::vector<Window> m_closingFrames;  // frames of destroyed surfaces, until the next screen copy
 
     int m_wakeFd = -1;  // eventfd; Wake() from any thread
 };

@@ -4,13 +4,32 @@
 
 namespace ktwin {
 
+namespace {
+// Reads up to this many pixels keep their image between calls.
+constexpr long kKeepPixels = 256 * 256;
+}  // namespace
+
+X11ScreenReader::~X11ScreenReader() { Release(); }
+
+void X11ScreenReader::Release() {
+    const int screen = DefaultScreen(m_display);
+    m_pool.Give(std::move(m_image), DefaultVisual(m_display, screen), DefaultDepth(m_display, screen));
+}
+
 cairo_surface_t* X11ScreenReader::Capture(const RECT& r) {
     int w = std::max(0, static_cast<int>(r.right - r.left));
     int h = std::max(0, static_cast<int>(r.bottom - r.top));
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (w == 0 || h == 0 || cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
-    unsigned char* dst = cairo_image_surface_get_data(out);
-    int dstStride = cairo_image_surface_get_stride(out);
+    CaptureInto(r, cairo_image_surface_get_data(out), cairo_image_surface_get_stride(out));
+    cairo_surface_mark_dirty(out);
+    return out;
+}
+
+void X11ScreenReader::CaptureInto(const RECT& r, uint8_t* dst, int dstStride) {
+    int w = std::max(0, static_cast<int>(r.right - r.left));
+    int h = std::max(0, static_cast<int>(r.bottom - r.top));
+    if (w == 0 || h == 0) return;
     int screen = DefaultScreen(m_display);
     Window root = RootWindow(m_display, screen);
     int sx = std::max<int>(r.left, 0), sy = std::max<int>(r.top, 0);
@@ -22,20 +41,17 @@ cairo_surface_t* X11ScreenReader::Capture(const RECT& r) {
     };
     const bool whole = sx == r.left && sy == r.top && ex == r.right && ey == r.bottom;
     if (!whole) fillBlack();
-    if (ex > sx && ey > sy) {
-        int cw = ex - sx, ch = ey - sy;
-        if (!m_image || m_image->width() != cw || m_image->height() != ch) {
-            m_image.reset();
-            m_image = std::make_unique<ShmImage>(m_display, DefaultVisual(m_display, screen),
-                                                 DefaultDepth(m_display, screen), cw, ch, m_useShm);
-        }
-        if (m_image->valid() && m_image->Get(root, sx, sy))
-            m_image->ToArgb(dst + (sy - r.top) * dstStride + (sx - r.left) * 4, dstStride);
-        else if (whole)
-            fillBlack();
+    if (ex <= sx || ey <= sy) return;
+    int cw = ex - sx, ch = ey - sy;
+    if (!m_image || m_image->width() != cw || m_image->height() != ch) {
+        Release();
+        m_image = m_pool.Take(DefaultVisual(m_display, screen), DefaultDepth(m_display, screen), cw, ch);
     }
-    cairo_surface_mark_dirty(out);
-    return out;
+    if (m_image->valid() && m_image->Get(root, sx, sy))
+        m_image->ToArgb(dst + (sy - r.top) * dstStride + (sx - r.left) * 4, dstStride);
+    else if (whole)
+        fillBlack();
+    if (static_cast<long>(cw) * ch > kKeepPixels) Release();
 }
 
 }  // namespace ktwin
