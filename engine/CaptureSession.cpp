@@ -192,6 +192,7 @@ KtCaptureStats CaptureSession::Stats() const {
     s.framesCaptured = m_captured;
     s.framesEncoded = m_encoded;
     s.framesDropped = m_dropped + (m_plan.video ? m_plan.video->Skipped() : 0);
+    s.framesDue = m_due;
     s.audioSamplesWritten = m_audio ? m_audio->SamplesWritten() : 0;
     s.error = Error();
     return s;
@@ -216,6 +217,7 @@ bool CaptureSession::OnVideoFrame(uint8_t* data, int stride, int width, int heig
         }
         pts = m_lastPts + 1;
     }
+    if (pts + 1 > m_due) m_due = pts + 1;
     for (auto& pip : m_plan.pips)
         if (pip) pip->DrawInto(data, stride, width, height);
     FramePtr frame = ConvertFrame(data, stride, width, height);

@@ -88,6 +88,10 @@ struct KtCaptureStats {
     int64_t framesCaptured = 0;    // video frames taken from the main source
     int64_t framesEncoded = 0;     // video frames written to the file
     int64_t framesDropped = 0;     // frames lost: queue full, late, or unusable
+    // Frame positions the video covers so far (the last one given to a
+    // picture, plus one). Each is encoded or counted as dropped; a second
+    // picture for a position taken already also counts as dropped.
+    int64_t framesDue = 0;
     int64_t audioSamplesWritten = 0;  // per channel
     std::string error;             // why the last session failed, else empty
 };

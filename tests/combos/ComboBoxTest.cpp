@@ -37,7 +37,10 @@ protected:
     }
     static void Open(CKtComboBox* combo) {
         combo->ShowDropDown(TRUE);
-        Host::Wait(400);  // the whole fade-in
+        // The test clock runs on until the fade-in has ended.
+        for (int ms = 0; ms < 5000 && combo->GetDropWnd() && combo->GetDropWnd()->GetAlpha() < 255; ms += 10)
+            Host::Wait(10);
+        ASSERT_TRUE(combo->GetDropWnd() && combo->GetDropWnd()->GetAlpha() == 255) << "the popup did not fade in";
     }
     static RECT PopupRect(CKtComboBox* combo) {
         RECT r{0, 0, 0, 0};

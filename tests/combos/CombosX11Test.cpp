@@ -12,9 +12,7 @@
 
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros (None, Bool, Status) would break its headers.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "XProbe.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,109 +25,9 @@
 
 namespace {
 
-struct Geometry {
-    int x = 0, y = 0, w = 0, h = 0;
-    Window id = 0;
-};
-
-// A second X connection that looks at the screen and fakes input.
-class Probe {
-public:
-    Probe() : m_d(XOpenDisplay(nullptr)) {}
-    ~Probe() {
-        if (m_d) XCloseDisplay(m_d);
-    }
-    Probe(const Probe&) = delete;
-    Probe& operator=(const Probe&) = delete;
-    bool ok() const { return m_d != nullptr; }
-
-    // Mapped top-level windows, bottom to top.
-    std::vector<Geometry> Mapped() {
-        std::vector<Geometry> out;
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(m_d, DefaultRootWindow(m_d), &root, &parent, &kids, &n)) return out;
-        for (unsigned i = 0; i < n; ++i) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(m_d, kids[i], &a) || a.map_state != IsViewable) continue;
-            out.push_back(Geometry{a.x, a.y, a.width, a.height, kids[i]});
-        }
-        if (kids) XFree(kids);
-        return out;
-    }
-    std::string Title(Window w) {
-        std::string title;
-        Atom type;
-        int format;
-        unsigned long count, after;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_d, w, XInternAtom(m_d, "_NET_WM_NAME", False), 0, 256, False,
-                               XInternAtom(m_d, "UTF8_STRING", False), &type, &format, &count, &after, &data) == 0 &&
-            data) {
-            title.assign(reinterpret_cast<char*>(data), count);
-            XFree(data);
-        }
-        return title;
-    }
-    bool FindTitled(const std::string& title, Geometry* g) {
-        for (const Geometry& m : Mapped())
-            if (Title(m.id) == title) {
-                *g = m;
-                return true;
-            }
-        return false;
-    }
-    // A mapped window exactly at this place and size.
-    bool FindAt(int x, int y, int w, int h) {
-        for (const Geometry& m : Mapped())
-            if (m.x == x && m.y == y && m.w == w && m.h == h) return true;
-        return false;
-    }
-    void MoveTo(int x, int y) {
-        XTestFakeMotionEvent(m_d, -1, x, y, CurrentTime);
-        XSync(m_d, False);
-        Pause(60);
-    }
-    void Click(int x, int y) {
-        MoveTo(x, y);
-        XTestFakeButtonEvent(m_d, 1, True, CurrentTime);
-        XSync(m_d, False);
-        Pause(30);
-        XTestFakeButtonEvent(m_d, 1, False, CurrentTime);
-        XSync(m_d, False);
-        Pause(60);
-    }
-    void Key(KeySym sym, bool shift = false) {
-        const KeyCode shiftCode = XKeysymToKeycode(m_d, XK_Shift_L);
-        const KeyCode code = XKeysymToKeycode(m_d, sym);
-        if (shift) XTestFakeKeyEvent(m_d, shiftCode, True, CurrentTime);
-        XTestFakeKeyEvent(m_d, code, True, CurrentTime);
-        XTestFakeKeyEvent(m_d, code, False, CurrentTime);
-        if (shift) XTestFakeKeyEvent(m_d, shiftCode, False, CurrentTime);
-        XSync(m_d, False);
-        Pause(30);
-    }
-    void Type(const std::string& text) {
-        for (char c : text) {
-            if (c == '.') Key(XK_period);
-            else if (c == '/') Key(XK_slash);
-            else if (c >= 'A' && c <= 'Z') Key(XK_a + (c - 'A'), true);
-            else Key(static_cast<KeySym>(c));  // lower-case letters and digits are their own keysyms
-        }
-    }
-    static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-    static bool WaitFor(const std::function<bool()>& pred, int ms = 5000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Pause(20);
-        }
-        return true;
-    }
-
-private:
-    Display* m_d;
-};
+using Probe = testsupport::XProbe;
+using Geometry = testsupport::XProbe::Shown;
+using testsupport::PollUntil;
 
 constexpr int kComboX = 20, kComboY = 60, kComboW = 150;
 constexpr int kComboId = 71;
@@ -190,27 +88,25 @@ TEST_F(CombosX11, AComboOpensOnAClickAndClosesOnAClickElsewhere) {
     std::thread t([&] {
         Probe p;
         Geometry g;
-        if (p.ok() && Probe::WaitFor([&] { return p.FindTitled("Combos", &g); }, 10000)) {
-            mapped = true;
-            Probe::Pause(400);  // the fade-in
+        if (p.ok() && PollUntil([&] { return p.FindTitled("Combos", &g); }, 10000)) {
+            mapped = PollUntil([&] { return p.Opaque(g.id); });  // the fade-in has ended
             auto popupShown = [&] { return p.FindAt(px, py, kComboW, 68); };
             p.Click(g.x + kComboX + 40, g.y + kComboY + 11);
-            opened = Probe::WaitFor(popupShown);
+            opened = PollUntil(popupShown);
             p.Click(g.x + 300, g.y + 250);  // elsewhere in the dialog
-            closed = Probe::WaitFor([&] { return !popupShown(); });
+            closed = PollUntil([&] { return !popupShown(); });
             p.Click(g.x + kComboX + 40, g.y + kComboY + 11);
-            reopened = Probe::WaitFor(popupShown);
+            reopened = PollUntil(popupShown);
             p.MoveTo(px + 30, py + 1 + 22 + 8);
             p.Click(px + 30, py + 1 + 22 + 11);  // "WMA"
-            closedByChoice = Probe::WaitFor([&] { return !popupShown(); });
-            Probe::Pause(100);
+            closedByChoice = PollUntil([&] { return !popupShown(); });
         }
-        Probe::WaitFor([&] { return dlg.hwnd.load() != nullptr; }, 5000);
+        PollUntil([&] { return dlg.hwnd.load() != nullptr; }, 5000);
         if (HWND h = dlg.hwnd.load()) ::PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
     });
     dlg.DoModal();
     t.join();
-    ASSERT_TRUE(mapped) << "the dialog never mapped";
+    ASSERT_TRUE(mapped) << "the dialog never mapped or never ended its fade-in";
     EXPECT_TRUE(opened) << "no popup below the combo box";
     EXPECT_TRUE(closed) << "the click elsewhere left the popup open";
     EXPECT_TRUE(reopened);
@@ -228,16 +124,15 @@ TEST_F(CombosX11, SaveDialogReturnsATypedNewPath) {
     std::thread t([&] {
         Probe p;
         Geometry g;
-        if (p.ok() && Probe::WaitFor([&] { return p.FindTitled("Save As", &g); }, 10000)) {
-            mapped = true;
-            Probe::Pause(400);
+        if (p.ok() && PollUntil([&] { return p.FindTitled("Save As", &g); }, 10000)) {
+            mapped = PollUntil([&] { return p.Opaque(g.id); });  // the fade-in has ended
             p.Type("NewTake.avi");
-            p.Key(XK_Return);
+            p.Tap(XK_Return);
         }
     });
     const INT_PTR result = dlg.DoModal();
     t.join();
-    ASSERT_TRUE(mapped) << "the save dialog never mapped";
+    ASSERT_TRUE(mapped) << "the save dialog never mapped or never ended its fade-in";
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(dlg.GetPathName(), CString((dir / "NewTake.avi").c_str()));
 }

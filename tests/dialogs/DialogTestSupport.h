@@ -6,12 +6,12 @@
 #include "ColorScheme.h"
 #include "KtButton.h"
 #include "KtDialogBase.h"
+#include "TimerScript.h"
 #include "Watchdog.h"
 #include "backend/MemoryBackend.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 namespace dlgtest {
@@ -39,6 +39,15 @@ protected:
     void Wait(uint32_t ms) {
         mem->AdvanceClock(ms);
         Pump();
+    }
+    // Moves the clock on in small steps until the dialog's fade-in has
+    // ended (fully opaque); false when it has not within 5 s of test time.
+    bool WaitOpaque(const CKtDialogBase& dlg) {
+        for (int ms = 0; dlg.GetAlpha() < 255; ms += 10) {
+            if (ms >= 5000) return false;
+            Wait(10);
+        }
+        return true;
     }
     // Client point of `hwnd` in screen coordinates.
     static POINT Screen(HWND hwnd, int x, int y) {
@@ -77,39 +86,8 @@ protected:
     testsupport::Watchdog dog{30, "dialog test"};
 };
 
-// Steps run one per tick of a thread timer (every `periodMs` of the test
-// clock), inside whatever message loop runs then. A step that returns
-// false is tried again at the next tick. One script at a time.
-class Script {
-public:
-    using Step = std::function<bool()>;
-    explicit Script(std::vector<Step> steps, UINT periodMs = 20) : m_steps(std::move(steps)) {
-        s_current = this;
-        m_timer = ::SetTimer(nullptr, 0, periodMs, &Script::Tick);
-    }
-    ~Script() {
-        ::KillTimer(nullptr, m_timer);
-        s_current = nullptr;
-    }
-    Script(const Script&) = delete;
-    Script& operator=(const Script&) = delete;
-
-    bool done() const { return m_next >= m_steps.size(); }
-
-private:
-    static void Tick(HWND, UINT, UINT_PTR, DWORD) {
-        Script* s = s_current;
-        if (!s || s->done() || s->m_running) return;
-        s->m_running = true;  // a step may run a nested loop that ticks again
-        if (s->m_steps[s->m_next]()) ++s->m_next;
-        s->m_running = false;
-    }
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-    bool m_running = false;
-    UINT_PTR m_timer = 0;
-    static inline Script* s_current = nullptr;
-};
+// Steps run from a timer inside whatever modal loop runs then.
+using Script = testsupport::TimerScript;
 
 // A skinned dialog that records the commands it receives.
 class CRecordingDlg : public CKtDialogBase {

@@ -10,9 +10,7 @@
 
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros (None, Bool, Status) would break its headers.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "XProbe.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,97 +25,9 @@ namespace {
 
 using namespace gallery;
 
-struct Geometry {
-    int x = 0, y = 0, w = 0, h = 0;
-    Window id = 0;
-};
-
-// A second X connection that looks at the screen and fakes input.
-class Probe {
-public:
-    Probe() : m_d(XOpenDisplay(nullptr)) {}
-    ~Probe() {
-        if (m_d) XCloseDisplay(m_d);
-    }
-    Probe(const Probe&) = delete;
-    Probe& operator=(const Probe&) = delete;
-    bool ok() const { return m_d != nullptr; }
-
-    // Mapped top-level windows, bottom to top.
-    std::vector<Geometry> Mapped() {
-        std::vector<Geometry> out;
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(m_d, DefaultRootWindow(m_d), &root, &parent, &kids, &n)) return out;
-        for (unsigned i = 0; i < n; ++i) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(m_d, kids[i], &a) || a.map_state != IsViewable) continue;
-            out.push_back(Geometry{a.x, a.y, a.width, a.height, kids[i]});
-        }
-        if (kids) XFree(kids);
-        return out;
-    }
-    std::string Title(Window w) {
-        char* name = nullptr;
-        std::string title;
-        Atom type;
-        int format;
-        unsigned long count, after;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_d, w, XInternAtom(m_d, "_NET_WM_NAME", False), 0, 256, False,
-                               XInternAtom(m_d, "UTF8_STRING", False), &type, &format, &count, &after, &data) == 0 &&
-            data) {
-            title.assign(reinterpret_cast<char*>(data), count);
-            XFree(data);
-        } else if (XFetchName(m_d, w, &name) && name) {
-            title = name;
-            XFree(name);
-        }
-        return title;
-    }
-    bool FindTitled(const std::string& title, Geometry* g) {
-        for (const Geometry& m : Mapped())
-            if (Title(m.id) == title) {
-                *g = m;
-                return true;
-            }
-        return false;
-    }
-    // 0xRRGGBB of the screen.
-    uint32_t Pixel(int x, int y) {
-        XImage* img = XGetImage(m_d, DefaultRootWindow(m_d), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!img) return 0xDEADBEEF;
-        const uint32_t p = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFF;
-        XDestroyImage(img);
-        return p;
-    }
-    void MoveTo(int x, int y) {
-        XTestFakeMotionEvent(m_d, -1, x, y, CurrentTime);
-        XSync(m_d, False);
-        Pause(60);
-    }
-    void Click(int x, int y) {
-        MoveTo(x, y);
-        XTestFakeButtonEvent(m_d, 1, True, CurrentTime);
-        XSync(m_d, False);
-        Pause(30);
-        XTestFakeButtonEvent(m_d, 1, False, CurrentTime);
-        XSync(m_d, False);
-        Pause(60);
-    }
-    static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-    static bool WaitFor(const std::function<bool()>& pred, int ms = 5000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Pause(20);
-        }
-        return true;
-    }
-
-private:
-    Display* m_d;
-};
+using Probe = testsupport::XProbe;
+using Geometry = testsupport::XProbe::Shown;
+using testsupport::PollUntil;
 
 // The gallery with its window handle published for the probe thread
 // (PostMessageW is the one call that thread makes into our layer).
@@ -154,11 +64,11 @@ protected:
         std::thread t([&] {
             Probe p;
             Geometry g;
-            if (p.ok() && Probe::WaitFor([&] { return p.FindTitled("Gallery", &g); }, 10000)) {
+            if (p.ok() && PollUntil([&] { return p.FindTitled("Gallery", &g); }, 10000)) {
                 mapped = true;
                 script(p, g);
             }
-            Probe::WaitFor([&] { return dlg.hwnd.load() != nullptr; }, 5000);
+            PollUntil([&] { return dlg.hwnd.load() != nullptr; }, 5000);
             if (HWND h = dlg.hwnd.load()) ::PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
         });
         const INT_PTR r = dlg.DoModal();
@@ -179,12 +89,11 @@ TEST_F(DialogsX11, GalleryMapsAndATextButtonClickGivesItsCommand) {
     bool closedByButton = false;
     const INT_PTR result = Run(dlg, [&](Probe& p, const Geometry& g) {
         gallery = g;
-        framed = Probe::WaitFor([&] { return p.Pixel(g.x, g.y + 200) == kEdge; });
+        framed = PollUntil([&] { return p.Pixel(g.x, g.y + 200) == kEdge; });
         p.Click(g.x + kTextLive.x + kTextLive.w / 2, g.y + kTextLive.y + kTextLive.h / 2);
-        Probe::Pause(200);
         // The close button at the top right ends the gallery.
         p.Click(g.x + kWidth - 12, g.y + 11);
-        closedByButton = Probe::WaitFor([&] {
+        closedByButton = PollUntil([&] {
             Geometry again;
             return !p.FindTitled("Gallery", &again);
         });
@@ -206,7 +115,7 @@ TEST_F(DialogsX11, MenuOpenedByAClickReturnsTheClickedItem) {
     std::vector<UINT> chosen;
     bool menuShown = false, subShown = false;
     Run(dlg, [&](Probe& p, const Geometry& g) {
-        Probe::WaitFor([&] { return p.Pixel(g.x, g.y + 200) == kEdge; });
+        PollUntil([&] { return p.Pixel(g.x, g.y + 200) == kEdge; });
         const int bx = g.x + kMenuButton.x + kMenuButton.w / 2, by = g.y + kMenuButton.y + kMenuButton.h / 2;
         // The menu opens below the button's left edge; its items start
         // inside its 3-pixel frame, 25 pixels each, 5 for the separator.
@@ -214,18 +123,18 @@ TEST_F(DialogsX11, MenuOpenedByAClickReturnsTheClickedItem) {
         auto frameShown = [&] { return p.Pixel(mx + 2, my + 15) == kEdge; };
 
         p.Click(bx, by);
-        menuShown = Probe::WaitFor(frameShown);
+        menuShown = PollUntil(frameShown);
         p.Click(mx + 30, my + 3 + 25 + 12);  // "Checked item"
-        Probe::WaitFor([&] { return !frameShown(); });
+        PollUntil([&] { return !frameShown(); });
 
         // Again, through the submenu (position 5, after a separator).
         std::vector<Geometry> before;
         p.Click(bx, by);
-        Probe::WaitFor(frameShown);
+        PollUntil(frameShown);
         before = p.Mapped();
         p.MoveTo(mx + 30, my + 3 + 4 * 25 + 5 + 12);
         Geometry sub;
-        subShown = Probe::WaitFor([&] {
+        subShown = PollUntil([&] {
             // The newest small window right of the menu: the submenu (its
             // shadow ring is 4 pixels larger).
             bool found = false;
@@ -239,8 +148,7 @@ TEST_F(DialogsX11, MenuOpenedByAClickReturnsTheClickedItem) {
             return found && p.Pixel(sub.x + 2, sub.y + 15) == kEdge;
         });
         if (subShown) p.Click(sub.x + 30, sub.y + 3 + 25 + 12);  // "Sub two"
-        Probe::WaitFor([&] { return !frameShown(); });
-        Probe::Pause(100);
+        PollUntil([&] { return !frameShown(); });
     });
     ASSERT_TRUE(mapped);
     EXPECT_TRUE(menuShown) << "the menu showed its frame";
@@ -257,13 +165,13 @@ TEST_F(DialogsX11, TooltipAppearsBelowTheControl) {
     Geometry gallery;
     Run(dlg, [&](Probe& p, const Geometry& g) {
         gallery = g;
-        Probe::WaitFor([&] { return p.Pixel(g.x, g.y + 200) == kEdge; });
+        PollUntil([&] { return p.Pixel(g.x, g.y + 200) == kEdge; });
         const std::vector<Geometry> before = p.Mapped();
         auto isNew = [&](const Geometry& w) {
             return std::none_of(before.begin(), before.end(), [&](const Geometry& b) { return b.id == w.id; });
         };
         p.MoveTo(g.x + kTextLive.x + 20, g.y + kTextLive.y + 10);
-        shown = Probe::WaitFor([&] {
+        shown = PollUntil([&] {
             for (const Geometry& w : p.Mapped())
                 if (isNew(w)) {
                     tip = w;
@@ -273,7 +181,7 @@ TEST_F(DialogsX11, TooltipAppearsBelowTheControl) {
         });
         // Leaving the control hides it at once.
         p.MoveTo(g.x + 300, g.y + 470);
-        hidden = Probe::WaitFor([&] {
+        hidden = PollUntil([&] {
             for (const Geometry& w : p.Mapped())
                 if (w.id == tip.id) return false;
             return true;

@@ -7,14 +7,14 @@
 
 #include "Subprocess.h"
 #include "TempDir.h"
+#include "UiPump.h"
 #include "Watchdog.h"
 #include "Windows.h"
 #include "XvfbServer.h"
 
+#include "XProbe.h"
+
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -30,26 +30,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void Pump(int ms) {
-    auto end = Clock::now() + std::chrono::milliseconds(ms);
-    do {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (Clock::now() < end);
-}
-
-bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
-    auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (Clock::now() >= end) return false;
-        Pump(10);
-    }
-    return true;
-}
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
 
 std::pair<int, int> Sel(HWND edit) {
     DWORD start = 0, end = 0;
@@ -79,34 +61,7 @@ LRESULT HostProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     return DefWindowProcW(h, msg, w, l);
 }
 
-// A second X connection: fakes input and looks at the selection.
-class Probe {
-public:
-    Probe() : d(XOpenDisplay(nullptr)) {}
-    ~Probe() {
-        if (d) XCloseDisplay(d);
-    }
-    void MoveTo(int x, int y) {
-        XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
-        XSync(d, False);
-    }
-    void Button(bool press) {
-        XTestFakeButtonEvent(d, 1, press, CurrentTime);
-        XSync(d, False);
-    }
-    void Key(KeySym ks, bool press) {
-        XTestFakeKeyEvent(d, XKeysymToKeycode(d, ks), press, CurrentTime);
-        XSync(d, False);
-    }
-    void Ctrl(KeySym ks) {
-        Key(XK_Control_L, true);
-        Key(ks, true);
-        Key(ks, false);
-        Key(XK_Control_L, false);
-    }
-    Window ClipboardOwner() { return XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False)); }
-    Display* d;
-};
+using Probe = testsupport::XProbe;
 
 // Runs `argv` with its output in a pipe while this thread keeps answering
 // the window system (the program may be asking us for the clipboard).
@@ -127,7 +82,7 @@ bool RunPumping(const std::vector<std::string>& argv, std::string* out) {
             pid = -1;
             break;
         }
-        Pump(10);
+        PumpFor(10);
     }
     close(fds[0]);
     if (pid > 0) testsupport::Terminate(pid);
@@ -151,19 +106,18 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(s_xvfb->ok());
         probe = std::make_unique<Probe>();
-        ASSERT_TRUE(probe->d);
+        ASSERT_TRUE(probe->ok());
         host = CreateWindowExW(0, L"EditX11Host", L"edit host", WS_POPUP | WS_VISIBLE, 100, 100, 400, 100, nullptr,
                                nullptr, nullptr, nullptr);
         edit = CreateWindowExW(0, L"EDIT", L"hello world", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 300, 20,
                                host, reinterpret_cast<HMENU>(25), nullptr, nullptr);
         SetForegroundWindow(host);
-        Pump(300);
+        ASSERT_TRUE(PumpUntil([&] { return probe->Viewable(probe->Titled("edit host")); }));
     }
     void TearDown() override {
         g_onHostMessage = nullptr;
         DestroyWindow(host);
         probe->MoveTo(1900, 1060);
-        Pump(50);
     }
     // Screen x of the boundary after `prefix` in the edit.
     static int XAfter(const wchar_t* prefix) { return 100 + 10 + 1 + TextWidth(prefix); }
@@ -180,20 +134,19 @@ testsupport::XvfbServer* EditX11Test::s_xvfb = nullptr;
 TEST_F(EditX11Test, RealClickPlacesTheCaretAndADragSelects) {
     testsupport::Watchdog dog(60, "edit click");
     probe->MoveTo(XAfter(L"hello "), 120);
-    probe->Button(true);
-    probe->Button(false);
+    probe->Button(1, true);
+    probe->Button(1, false);
     EXPECT_TRUE(PumpUntil([&] { return GetFocus() == edit && Sel(edit) == std::pair<int, int>{6, 6}; }))
         << Sel(edit).first << "," << Sel(edit).second;
 
     probe->MoveTo(XAfter(L"h"), 118);
-    Pump(50);
-    probe->Button(true);
-    Pump(50);
+    probe->Button(1, true);
+    EXPECT_TRUE(PumpUntil([&] { return GetCapture() == edit && Sel(edit) == std::pair<int, int>{1, 1}; }));
     probe->MoveTo(XAfter(L"hel"), 119);
-    Pump(50);
+    EXPECT_TRUE(PumpUntil([&] { return Sel(edit) == std::pair<int, int>{1, 3}; }));
     probe->MoveTo(XAfter(L"hello"), 120);
-    Pump(50);
-    probe->Button(false);
+    EXPECT_TRUE(PumpUntil([&] { return Sel(edit) == std::pair<int, int>{1, 5}; }));
+    probe->Button(1, false);
     EXPECT_TRUE(PumpUntil([&] { return Sel(edit) == std::pair<int, int>{1, 5} && GetCapture() == nullptr; }))
         << Sel(edit).first << "," << Sel(edit).second;
 }
@@ -214,16 +167,16 @@ TEST_F(EditX11Test, PressForwardedToANewEditKeepsSelectingWhileTheButtonIsHeld) 
         return true;
     };
     probe->MoveTo(XAfter(L"hello "), 160);
-    probe->Button(true);
+    probe->Button(1, true);
     ASSERT_TRUE(PumpUntil([&] { return made && GetFocus() == made; }));
     EXPECT_TRUE(PumpUntil([&] { return Sel(made) == std::pair<int, int>{6, 6}; }));
     probe->MoveTo(XAfter(L"hello wor"), 161);
     EXPECT_TRUE(PumpUntil([&] { return Sel(made) == std::pair<int, int>{6, 9}; }))
         << Sel(made).first << "," << Sel(made).second;
-    probe->Button(false);
+    probe->Button(1, false);
     EXPECT_TRUE(PumpUntil([&] { return GetCapture() == nullptr; }));
     probe->MoveTo(XAfter(L"hel"), 161);
-    Pump(100);
+    PumpFor(100);  // a span in which the selection may not change
     EXPECT_EQ(Sel(made), (std::pair<int, int>{6, 9}));
 }
 
@@ -231,13 +184,13 @@ TEST_F(EditX11Test, CopyAndPasteWithAnotherProgram) {
     testsupport::Watchdog dog(90, "edit clipboard");
     SetWindowTextW(edit, L"Gr\u00fc\u00dfe 123");
     probe->MoveTo(XAfter(L"x"), 120);
-    probe->Button(true);
-    probe->Button(false);
+    probe->Button(1, true);
+    probe->Button(1, false);
     ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
     probe->Ctrl(XK_a);
     probe->Ctrl(XK_c);
-    ASSERT_TRUE(PumpUntil([&] { return probe->ClipboardOwner() != None; }));
-    Window ours = probe->ClipboardOwner();
+    ASSERT_TRUE(PumpUntil([&] { return probe->SelectionOwner("CLIPBOARD") != None; }));
+    Window ours = probe->SelectionOwner("CLIPBOARD");
 
     std::string out;
     ASSERT_TRUE(RunPumping({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"}, &out));
@@ -250,7 +203,10 @@ TEST_F(EditX11Test, CopyAndPasteWithAnotherProgram) {
     pid_t xclip = testsupport::Spawn(
         {"xclip", "-quiet", "-selection", "clipboard", "-t", "UTF8_STRING", "-i", file});
     ASSERT_GT(xclip, 0);
-    ASSERT_TRUE(PumpUntil([&] { return probe->ClipboardOwner() != ours && probe->ClipboardOwner() != None; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        const Window owner = probe->SelectionOwner("CLIPBOARD");
+        return owner != ours && owner != None;
+    }));
     probe->Ctrl(XK_a);
     probe->Ctrl(XK_v);
     EXPECT_TRUE(PumpUntil([&] { return Text(edit) == L"from xclip \u2713 42"; })) << Text(edit).size();

@@ -41,18 +41,18 @@ protected:
         WaitFor(
             [&] {
                 Click(button);
-                return WaitFor([&] { return (dlg = Titled(x, title, true)) != 0; }, 1500);
+                return WaitFor([&] { return (dlg = x.Titled(title, true)) != 0; }, 1500);
             },
             20000);
         if (dlg) {
-            EXPECT_TRUE(WaitFor([&] { return Opaque(x, dlg); }, 5000)) << title << " did not fade in";
+            EXPECT_TRUE(WaitFor([&] { return x.Opaque(dlg); }, 5000)) << title << " did not fade in";
         }
         return dlg;
     }
     // The base's OK button of a dialog of client size w x h.
     void ClickOk(Window dlg, int w, int h) { ClickIn(dlg, w - 75 + 32, h - 30 + 10); }
     bool Gone(const std::string& title) {
-        return WaitFor([&] { return Titled(x, title, true) == 0; }, 10000);
+        return WaitFor([&] { return x.Titled(title, true) == 0; }, 10000);
     }
     // Records for `ms` after the file appears, then stops, and waits for a
     // file ffprobe reads with a stream of `type`.

@@ -200,18 +200,23 @@ TEST_F(EngineCamera, AudioPreviewDrawsTheLevelMeter) {
     e.SetAudioPlaybackEnabled(false);
     e.StartCapture();
     ASSERT_TRUE(e.IsCapturing()) << e.LastError();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
     KtImage img;
-    ASSERT_TRUE(e.GetPreviewImage(img));
-    e.StopCapture();
-    ASSERT_EQ(img.width, 400);
-    ASSERT_EQ(img.height, 120);
     auto count = [&](uint32_t px, int x0, int x1) {
         int n = 0;
         for (int y = 0; y < img.height; ++y)
             for (int x = x0; x < x1; ++x) n += img.pixels[static_cast<size_t>(y) * img.width + x] == px;
         return n;
     };
+    // Wait for the meter to rise to the tone's level (its lit end past
+    // x 280) and for a few snapshots.
+    const bool settled = WaitFor(
+        [&] {
+            return e.GetPreviewImage(img) && img.width == 400 && img.height == 120 &&
+                   count(0xFFFF0000u, 280, 340) > 0 && snapshots.load() >= 3;
+        },
+        10);
+    e.StopCapture();
+    ASSERT_TRUE(settled) << "the meter never reached the tone's level";
     EXPECT_EQ(img.pixels[0], 0xFF100000u) << "background";
     // The tone is at -12 dBFS: lit to 80 % of the bar, unlit beyond.
     EXPECT_GT(count(0xFFFF0000u, 40, 280), 0);

@@ -1,5 +1,6 @@
-// Screen recordings under a private Xvfb showing a moving scene: size, rate,
-// frame count, content, cursor, snapshots, and pause with sound in step.
+// Screen recordings under a private Xvfb showing a moving scene: size,
+// declared rate, frame accounting, content, cursor, snapshots, and pause with
+// sound in step.
 #include "EngineTestEnv.h"
 #include "KtCaptureEngine.h"
 #include "MediaProbe.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -86,7 +88,11 @@ int ForeignPixels(const std::vector<uint8_t>& rgb, int width, int cx, int cy, in
     return n;
 }
 
-TEST_F(EngineScreen, FullScreenTenSecondsAtThirtyFramesWithoutCursor) {
+// Ten seconds of the whole screen: every frame time of the recording is in
+// the file or counted as dropped, with no hole in the file's timestamps that
+// a counted drop does not explain. How many frames a machine keeps up with is
+// measured by bench/engine, not here.
+TEST_F(EngineScreen, FullScreenTenSecondsAccountsForEveryFrameWithoutCursor) {
     testsupport::Watchdog dog(90, "full-screen recording");
     WarpPointer(480, 270);  // inside the red quadrant
     const std::string path = m_dir / "full.avi";
@@ -100,13 +106,19 @@ TEST_F(EngineScreen, FullScreenTenSecondsAtThirtyFramesWithoutCursor) {
         lastSnapshot = img;
     });
     ConfigureScreenRecord(e, path, true, 0, 0, 0, 0, false);
+    using Clock = std::chrono::steady_clock;
+    const auto beforeStart = Clock::now();
     e.StartCapture();
+    const auto afterStart = Clock::now();
     ASSERT_TRUE(e.IsCapturing()) << e.LastError();
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    std::this_thread::sleep_for(std::chrono::seconds(10));  // the recording's length
     EXPECT_EQ(e.ElapsedSeconds(), 10);
+    const auto beforeStop = Clock::now();
     e.StopCapture();
+    const auto afterStop = Clock::now();
     KtCaptureStats stats = e.Stats();
     EXPECT_TRUE(stats.error.empty()) << stats.error;
+    RecordProperty("encoded", static_cast<int>(stats.framesEncoded));
     RecordProperty("dropped", static_cast<int>(stats.framesDropped));
 
     auto streams = Probe(path);
@@ -116,13 +128,36 @@ TEST_F(EngineScreen, FullScreenTenSecondsAtThirtyFramesWithoutCursor) {
     EXPECT_EQ(v->width, 1920);
     EXPECT_EQ(v->height, 1080);
     EXPECT_DOUBLE_EQ(v->frameRate, 30.0);
-    EXPECT_GE(v->frames, 295) << "captured " << stats.framesCaptured << ", dropped " << stats.framesDropped;
-    EXPECT_LE(v->frames, 302);
+
+    // The accounting: due = encoded + dropped, and the frame positions due
+    // span the time recorded. The recorded time lies between the two
+    // measured spans; a source that fell behind on a busy machine catches up
+    // on at most a second of frames, which a stop may cut short.
+    EXPECT_EQ(stats.framesEncoded + stats.framesDropped, stats.framesDue)
+        << "encoded " << stats.framesEncoded << ", dropped " << stats.framesDropped;
+    const double shortest = std::chrono::duration<double>(beforeStop - afterStart).count();
+    const double longest = std::chrono::duration<double>(afterStop - beforeStart).count();
+    EXPECT_LE(stats.framesDue, std::ceil(longest * 30) + 1);
+    EXPECT_GE(stats.framesDue, std::floor((shortest - 1.0) * 30) - 1);
+
+    // The file: one packet per encoded frame, at positions rising from 0;
+    // each position left out is a counted drop.
+    const std::vector<int64_t> pts = VideoPacketTimes(path);
+    ASSERT_FALSE(pts.empty());
+    EXPECT_EQ(static_cast<int64_t>(pts.size()), stats.framesEncoded);
+    EXPECT_EQ(pts.front(), 0);
+    int64_t holes = 0;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        ASSERT_GT(pts[i], pts[i - 1]) << "packet " << i << " goes back in time";
+        holes += pts[i] - pts[i - 1] - 1;
+    }
+    holes += stats.framesDue - (pts.back() + 1);  // dropped at the end
+    EXPECT_EQ(holes, stats.framesDropped) << "a gap in the timestamps that no drop explains";
 
     // The scene changes every few milliseconds; a run of identical frames
     // longer than the scene's own hiccups on a busy machine means a stall.
     auto frames = DecodeGray(path, 192, 108);
-    ASSERT_GE(frames.size(), 290u);
+    EXPECT_EQ(frames.size(), pts.size()) << "every packet decodes";
     EXPECT_LE(LongestFrozenRun(frames), 10);
 
     auto rgb = DecodeFrame(path, 5.0, "rgb24");

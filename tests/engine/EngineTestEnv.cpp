@@ -1,8 +1,8 @@
 #include "EngineTestEnv.h"
 
 #include "Subprocess.h"
+#include "XProbe.h"
 
-#include <X11/Xlib.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -30,11 +30,8 @@ Scene::Scene() {
 Scene::~Scene() { testsupport::Terminate(m_pid, 500); }
 
 void WarpPointer(int x, int y) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return;
-    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
-    XSync(d, False);
-    XCloseDisplay(d);
+    testsupport::XProbe probe;
+    if (probe.ok()) probe.Warp(x, y);
 }
 
 }  // namespace enginetest

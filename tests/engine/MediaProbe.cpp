@@ -49,6 +49,19 @@ const StreamInfo* Find(const std::vector<StreamInfo>& streams, const std::string
     return nullptr;
 }
 
+std::vector<int64_t> VideoPacketTimes(const std::string& path) {
+    std::string out;
+    testsupport::Run(
+        {"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts", "-of", "csv=p=0", path},
+        &out);
+    std::vector<int64_t> times;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line != "N/A") times.push_back(std::atoll(line.c_str()));
+    return times;
+}
+
 std::vector<std::vector<uint8_t>> DecodeGray(const std::string& path, int w, int h) {
     std::string out;
     testsupport::Run({"ffmpeg", "-v", "error", "-i", path, "-map", "0:v:0", "-vsync", "passthrough", "-vf",

@@ -19,6 +19,10 @@ struct StreamInfo {
 std::vector<StreamInfo> Probe(const std::string& path);
 const StreamInfo* Find(const std::vector<StreamInfo>& streams, const std::string& type);
 
+// The presentation times of the first video stream's packets, in the
+// stream's time base (frame numbers for AVI), in file order.
+std::vector<int64_t> VideoPacketTimes(const std::string& path);
+
 // Every video frame scaled to w x h, one byte per pixel (luma).
 std::vector<std::vector<uint8_t>> DecodeGray(const std::string& path, int w, int h);
 // One frame (the first at or after `seconds`) as packed 8-bit planes of the

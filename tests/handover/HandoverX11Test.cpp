@@ -7,6 +7,7 @@
 #include "KtHandoverFile.h"
 #include "Subprocess.h"
 #include "TempDir.h"
+#include "UiPump.h"
 #include "Watchdog.h"
 #include "Windows.h"
 #include "XvfbServer.h"
@@ -19,23 +20,8 @@
 
 namespace {
 
-void Pump(int ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < end);
-}
-
-bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        Pump(10);
-    }
-    return true;
-}
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
 
 std::vector<std::string> Lines(const std::string& path) {
     std::ifstream in(path);

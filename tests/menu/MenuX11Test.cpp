@@ -12,7 +12,7 @@
 
 // Last: Xlib's macros (None, Status, ...) would clash with the headers above.
 #include "x11/X11Includes.h"
-#include <X11/extensions/XTest.h>
+#include "XProbe.h"
 
 #include <atomic>
 #include <chrono>
@@ -34,43 +34,9 @@ LRESULT OwnerProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     return DefWindowProcW(h, msg, w, l);
 }
 
-// A second X connection that looks at the screen and fakes input, from
-// its own thread while the UI thread tracks the menu.
-class Probe {
-public:
-    Probe() : m_d(XOpenDisplay(nullptr)) {}
-    ~Probe() {
-        if (m_d) XCloseDisplay(m_d);
-    }
-    bool ok() const { return m_d != nullptr; }
-    uint32_t Pixel(int x, int y) {
-        XImage* img = XGetImage(m_d, DefaultRootWindow(m_d), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!img) return 0xDEADBEEF;
-        uint32_t p = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFF;
-        XDestroyImage(img);
-        return p;
-    }
-    void Click(int x, int y) {
-        XTestFakeMotionEvent(m_d, -1, x, y, CurrentTime);
-        XSync(m_d, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        XTestFakeButtonEvent(m_d, 1, True, CurrentTime);
-        XTestFakeButtonEvent(m_d, 1, False, CurrentTime);
-        XSync(m_d, False);
-    }
-    // Waits until `pred` holds, polling; false after `ms`.
-    bool WaitFor(const std::function<bool()>& pred, int ms = 5000) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
-
-private:
-    Display* m_d;
-};
+// The probe acts from its own thread while the UI thread tracks the menu.
+using Probe = testsupport::XProbe;
+using testsupport::PollUntil;
 
 bool Grey(uint32_t p, int v, int tol = 3) {
     for (int s = 0; s < 24; s += 8)
@@ -136,7 +102,7 @@ constexpr int kFrameX = 302, kFrameY = 215;
 TEST_F(MenuX11, ClickOnAnItemChoosesIt) {
     std::atomic<bool> framed{false};
     UINT r = TrackWhile([&](Probe& p) {
-        framed = p.WaitFor([&] { return Grey(p.Pixel(kFrameX, kFrameY), 160); });
+        framed = PollUntil([&] { return Grey(p.Pixel(kFrameX, kFrameY), 160); });
         // Items: "One" (25 high), a separator (5), "Two", inside the frame at (303, 203).
         p.Click(330, 203 + 25 + 5 + 12);
     });
@@ -146,7 +112,7 @@ TEST_F(MenuX11, ClickOnAnItemChoosesIt) {
 
 TEST_F(MenuX11, ClickOutsideReturnsNothing) {
     UINT r = TrackWhile([&](Probe& p) {
-        p.WaitFor([&] { return Grey(p.Pixel(kFrameX, kFrameY), 160); });
+        PollUntil([&] { return Grey(p.Pixel(kFrameX, kFrameY), 160); });
         p.Click(150, 150);
     });
     EXPECT_EQ(r, 0u);

@@ -94,7 +94,7 @@ TEST_F(MainWindow, ControlsSitAtTheirPlacesInTheirFirstState) {
 
 TEST_F(MainWindow, BackgroundDrawsCaptionLineBorderAndSettingsFrame) {
     Open(false);
-    Wait(400);  // faded in
+    ASSERT_TRUE(WaitOpaque(*dlg)) << "the fade-in did not end";
     auto rgb = [](COLORREF c) {
         return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
     };

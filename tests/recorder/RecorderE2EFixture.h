@@ -75,55 +75,6 @@ long long FileSize(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-// The window titled `title`: a root child, or a client one level down in
-// a window manager's frame (0 if none). With `viewable`, only a mapped one.
-Window Titled(x11test::Probe& x, const std::string& title, bool viewable = false) {
-    Window found = 0;
-    std::function<void(Window, int)> walk = [&](Window w, int depth) {
-        if (found || depth > 2) return;
-        if (w != x.root()) {
-            std::string name = x.Text(w, "_NET_WM_NAME");
-            if (name.empty()) name = x.Text(w, "WM_NAME");
-            if (name == title && (!viewable || x.Viewable(w))) {
-                found = w;
-                return;
-            }
-        }
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(x.d(), w, &root, &parent, &kids, &n)) return;
-        for (unsigned i = 0; i < n; ++i) walk(kids[i], depth + 1);
-        if (kids) XFree(kids);
-    };
-    walk(x.root(), 0);
-    return found;
-}
-
-// Whether a fade-in has ended: the window is mapped and fully opaque
-// (a layered window at alpha 255 carries no _NET_WM_WINDOW_OPACITY, or
-// its full value).
-bool Opaque(x11test::Probe& x, Window w) {
-    if (!w || !x.Viewable(w)) return false;
-    const std::vector<unsigned long> v = x.Longs(w, "_NET_WM_WINDOW_OPACITY");
-    return v.empty() || v[0] == 0xFFFFFFFFul;
-}
-
-// The topmost mapped root child stacked above `below` that covers the
-// screen point (px, py), 0 if none: a popup list or menu of that window.
-Window PopupAt(x11test::Probe& x, int px, int py, Window below) {
-    Window root, parent, *kids = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (!XQueryTree(x.d(), x.root(), &root, &parent, &kids, &n)) return 0;
-    for (unsigned i = n; i-- > 0 && !found && kids[i] != below;) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(x.d(), kids[i], &a) || a.map_state != IsViewable) continue;
-        if (px >= a.x && px < a.x + a.width && py >= a.y && py < a.y + a.height) found = kids[i];
-    }
-    if (kids) XFree(kids);
-    return found;
-}
-
 // An override-redirect window of one colour, for a known picture on screen.
 class ColourWindow {
 public:
@@ -199,7 +150,7 @@ protected:
     void Launch() {
         pid = testsupport::Spawn({folder / "orvalo"});
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(WaitFor([&] { return (win = Titled(x, "Orvalo", true)) != 0; }, 20000))
+        ASSERT_TRUE(WaitFor([&] { return (win = x.Titled("Orvalo", true)) != 0; }, 20000))
             << "the main window never showed";
         // A window manager may place the window after it is mapped: the
         // origin is taken once it has the keyboard.
@@ -212,10 +163,10 @@ protected:
             },
             10000))
             << "the main window did not get the keyboard";
-        const RECT g = x.Geometry(win);
+        const auto g = x.Geometry(win);
         origin = {g.left, g.top};
         ASSERT_TRUE(WaitFor([&] { return HasText(113, 129, 40, 14); }, 20000)) << "the lists were never filled";
-        ASSERT_TRUE(WaitFor([&] { return Opaque(x, win); }, 5000)) << "the fade-in did not end";
+        ASSERT_TRUE(WaitFor([&] { return x.Opaque(win); }, 5000)) << "the fade-in did not end";
     }
     // Whether a client rectangle holds more than a few pixels unlike its first one.
     bool HasText(int cx, int cy, int w, int h) {
@@ -234,7 +185,7 @@ protected:
     void Click(At p) { x.Click(origin.x + p.x, origin.y + p.y); }
     // A click at the client point of another window `w`.
     void ClickIn(Window w, int cx, int cy) {
-        const RECT g = x.Geometry(w);
+        const auto g = x.Geometry(w);
         x.Click(g.left + cx, g.top + cy);
     }
     void Key(KeySym ks, bool shift = false) {
@@ -272,7 +223,7 @@ protected:
         const int ex = origin.x + combo.x, ey = origin.y + comboBottom + index * 22 + 11;
         Click(combo);
         Window list = 0;
-        ASSERT_TRUE(WaitFor([&] { return Opaque(x, list = PopupAt(x, ex, ey, win)); }, 5000))
+        ASSERT_TRUE(WaitFor([&] { return x.Opaque(list = x.TopmostAt(ex, ey, win)); }, 5000))
             << "the list did not pop up";
         x.Click(ex, ey);
         ASSERT_TRUE(WaitFor([&] { return !x.Viewable(list); }, 5000)) << "the list stayed up";
@@ -284,19 +235,19 @@ protected:
         int status = 0;
         ASSERT_TRUE(WaitFor([&] { return waitpid(second, &status, WNOHANG) == second; }, 10000));
         ASSERT_TRUE(WaitFor([&] { return Mapped(); }, 5000));
-        ASSERT_TRUE(WaitFor([&] { return Opaque(x, win); }, 5000)) << "the window did not fade in";
+        ASSERT_TRUE(WaitFor([&] { return x.Opaque(win); }, 5000)) << "the window did not fade in";
     }
     // A message box titled "Tips" (0 while none is mapped).
     Window Tips() {
-        const Window w = Titled(x, "Tips");
+        const Window w = x.Titled("Tips");
         return w && x.Viewable(w) ? w : 0;
     }
     // Clicks a button of the message box at `fromRight` pixels before its
     // right edge, in its bottom row.
     void AnswerTips(int fromRight) {
         Window t = 0;
-        ASSERT_TRUE(WaitFor([&] { return Opaque(x, t = Tips()); }, 5000)) << "no message box";
-        const RECT r = x.Geometry(t);
+        ASSERT_TRUE(WaitFor([&] { return x.Opaque(t = Tips()); }, 5000)) << "no message box";
+        const auto r = x.Geometry(t);
         x.Click(r.right - fromRight, r.bottom - 20);
         ASSERT_TRUE(WaitFor([&] { return Tips() == 0; }, 5000));
     }

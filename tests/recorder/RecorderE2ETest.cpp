@@ -184,10 +184,10 @@ TEST_F(RecorderE2E, EnterKeepsTheWindowEscEndsTheProgram) {
 TEST_F(RecorderE2E, MainWindowCarriesTheProgramIcon) {
     pid = testsupport::Spawn({folder / "orvalo"});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor([&] { return (win = Titled(x, "Orvalo", true)) != 0; }, 20000))
+    ASSERT_TRUE(WaitFor([&] { return (win = x.Titled("Orvalo", true)) != 0; }, 20000))
         << "the main window never showed";
     std::vector<ktwin::IconPixels> icons;
-    ASSERT_TRUE(WaitFor([&] { return (icons = x.NetWmIcons(win)).size() == 2; }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return (icons = x11test::NetWmIcons(x, win)).size() == 2; }, 10000))
         << "no large and small icon on the window";
     for (int i : {0, 1}) {
         const int size = i == 0 ? 32 : 16;

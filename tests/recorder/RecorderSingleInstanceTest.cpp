@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros (None, Bool, Status) would break its headers.
+#include "XProbe.h"
+
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
@@ -53,84 +53,27 @@ int WaitExit(pid_t pid, int ms) {
     return code;
 }
 
-class X {
-public:
-    X() : d(XOpenDisplay(nullptr)) {}
-    ~X() {
-        if (d) XCloseDisplay(d);
-    }
-    Display* d;
+using Probe = testsupport::XProbe;
 
-    std::string Title(Window w) {
-        Atom type;
-        int format;
-        unsigned long n, after;
-        unsigned char* data = nullptr;
-        std::string title;
-        if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
-                               XInternAtom(d, "UTF8_STRING", False), &type, &format, &n, &after, &data) == Success &&
-            data) {
-            title.assign(reinterpret_cast<char*>(data), n);
-            XFree(data);
-        } else {
-            char* name = nullptr;
-            if (XFetchName(d, w, &name) && name) {
-                title = name;
-                XFree(name);
-            }
-        }
-        return title;
+// The root's children titled `title`.
+std::vector<Window> Named(Probe& x, const std::string& title) {
+    std::vector<Window> out;
+    for (Window w : x.TopLevels())
+        if (x.Title(w) == title) out.push_back(w);
+    return out;
+}
+
+// Windows mapped since the last call (MapNotify on the root, once selected).
+std::vector<Window> NewlyMapped(Probe& x) {
+    std::vector<Window> out;
+    XSync(x.d(), False);
+    while (XPending(x.d())) {
+        XEvent e;
+        XNextEvent(x.d(), &e);
+        if (e.type == MapNotify) out.push_back(e.xmap.window);
     }
-    // Top-levels bottom to top.
-    std::vector<Window> TopLevels() {
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        std::vector<Window> out;
-        if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) {
-            out.assign(kids, kids + n);
-            XFree(kids);
-        }
-        return out;
-    }
-    std::vector<Window> Named(const std::string& title) {
-        std::vector<Window> out;
-        for (Window w : TopLevels())
-            if (Title(w) == title) out.push_back(w);
-        return out;
-    }
-    bool Mapped(Window w) {
-        XWindowAttributes a;
-        return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
-    }
-    XRectangle Geometry(Window w) {
-        XWindowAttributes a{};
-        XGetWindowAttributes(d, w, &a);
-        int x = 0, y = 0;
-        Window child;
-        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-        return XRectangle{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(a.width),
-                          static_cast<unsigned short>(a.height)};
-    }
-    // 0xRRGGBB of the screen at (px, py).
-    unsigned long Pixel(int px, int py) {
-        XImage* img = XGetImage(d, DefaultRootWindow(d), px, py, 1, 1, AllPlanes, ZPixmap);
-        if (!img) return ~0ul;
-        const unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
-        XDestroyImage(img);
-        return p;
-    }
-    // Windows mapped since the last call (MapNotify on the root).
-    std::vector<Window> NewlyMapped() {
-        std::vector<Window> out;
-        XSync(d, False);
-        while (XPending(d)) {
-            XEvent e;
-            XNextEvent(d, &e);
-            if (e.type == MapNotify) out.push_back(e.xmap.window);
-        }
-        return out;
-    }
-};
+    return out;
+}
 
 class RecorderSingleInstance : public ::testing::Test {
 protected:
@@ -168,34 +111,34 @@ protected:
 };
 
 TEST_F(RecorderSingleInstance, SecondStartRaisesTheFirstWindowAndEnds) {
-    X x;
-    ASSERT_NE(nullptr, x.d);
+    Probe x;
+    ASSERT_TRUE(x.ok());
 
     const pid_t first = Start();
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(WaitFor([&] { return x.Named("Orvalo").size() == 1 && x.Mapped(x.Named("Orvalo")[0]); }, 20000))
+    ASSERT_TRUE(WaitFor([&] { return Named(x, "Orvalo").size() == 1 && x.Viewable(Named(x, "Orvalo")[0]); }, 20000))
         << "the first recorder never showed its window";
-    const Window mainWin = x.Named("Orvalo")[0];
-    const XRectangle g = x.Geometry(mainWin);
-    EXPECT_EQ(606, g.width);
-    EXPECT_EQ(500, g.height);
-    EXPECT_EQ((1920 - 606) / 2, g.x);
-    EXPECT_EQ((1080 - 500) / 2, g.y);
-    EXPECT_TRUE(WaitFor([&] { return x.Pixel(g.x + 300, g.y + 250) == 0x0A78C8; }, 5000))
-        << std::hex << x.Pixel(g.x + 300, g.y + 250);
+    const Window mainWin = Named(x, "Orvalo")[0];
+    const Probe::Rect g = x.Geometry(mainWin);
+    EXPECT_EQ(606, g.right - g.left);
+    EXPECT_EQ(500, g.bottom - g.top);
+    EXPECT_EQ((1920 - 606) / 2, g.left);
+    EXPECT_EQ((1080 - 500) / 2, g.top);
+    EXPECT_TRUE(WaitFor([&] { return x.Pixel(g.left + 300, g.top + 250) == 0x0A78C8; }, 5000))
+        << std::hex << x.Pixel(g.left + 300, g.top + 250);
 
     // Hide the first window (as the tray does) and cover its place with
     // another client's window.
-    XUnmapWindow(x.d, mainWin);
+    XUnmapWindow(x.d(), mainWin);
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;
-    const Window cover = XCreateWindow(x.d, DefaultRootWindow(x.d), 0, 0, 1920, 1080, 0, CopyFromParent, InputOutput,
+    const Window cover = XCreateWindow(x.d(), x.root(), 0, 0, 1920, 1080, 0, CopyFromParent, InputOutput,
                                        CopyFromParent, CWOverrideRedirect, &attrs);
-    XMapRaised(x.d, cover);
-    XSync(x.d, False);
-    ASSERT_TRUE(WaitFor([&] { return !x.Mapped(mainWin); }, 5000));
-    XSelectInput(x.d, DefaultRootWindow(x.d), SubstructureNotifyMask);
-    x.NewlyMapped();
+    XMapRaised(x.d(), cover);
+    XSync(x.d(), False);
+    ASSERT_TRUE(WaitFor([&] { return !x.Viewable(mainWin); }, 5000));
+    XSelectInput(x.d(), x.root(), SubstructureNotifyMask);
+    NewlyMapped(x);
 
     // Arguments change nothing.
     const pid_t second = Start({"--ignored", "argument"});
@@ -205,40 +148,40 @@ TEST_F(RecorderSingleInstance, SecondStartRaisesTheFirstWindowAndEnds) {
 
     // The first window is shown again and above the cover; the second
     // process mapped nothing else.
-    ASSERT_TRUE(WaitFor([&] { return x.Mapped(mainWin); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return x.Viewable(mainWin); }, 5000));
     const auto stack = x.TopLevels();
     const auto posMain = std::find(stack.begin(), stack.end(), mainWin);
     const auto posCover = std::find(stack.begin(), stack.end(), cover);
     EXPECT_GT(posMain, posCover) << "the first window was not raised";
-    for (Window w : x.NewlyMapped()) EXPECT_EQ(mainWin, w) << "another window was mapped: " << x.Title(w);
-    EXPECT_EQ(1u, x.Named("Orvalo").size());
+    for (Window w : NewlyMapped(x)) EXPECT_EQ(mainWin, w) << "another window was mapped: " << x.Title(w);
+    EXPECT_EQ(1u, Named(x, "Orvalo").size());
     EXPECT_EQ(-2, WaitExit(first, 0)) << "the first recorder ended";
-    XDestroyWindow(x.d, cover);
-    XSync(x.d, False);
+    XDestroyWindow(x.d(), cover);
+    XSync(x.d(), False);
 
     // The lock goes with its process, even one killed outright.
     kill(first, SIGKILL);
     waitpid(first, nullptr, 0);
     Forget(first);
-    ASSERT_TRUE(WaitFor([&] { return x.Named("Orvalo").empty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Named(x, "Orvalo").empty(); }, 5000));
     const pid_t third = Start();
-    ASSERT_TRUE(WaitFor([&] { return x.Named("Orvalo").size() == 1 && x.Mapped(x.Named("Orvalo")[0]); }, 20000))
+    ASSERT_TRUE(WaitFor([&] { return Named(x, "Orvalo").size() == 1 && x.Viewable(Named(x, "Orvalo")[0]); }, 20000))
         << "a new start after the first ended did not show its window";
 
     // The window manager's close ends the program cleanly.
-    const Window w3 = x.Named("Orvalo")[0];
+    const Window w3 = Named(x, "Orvalo")[0];
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w3;
-    e.xclient.message_type = XInternAtom(x.d, "WM_PROTOCOLS", False);
+    e.xclient.message_type = XInternAtom(x.d(), "WM_PROTOCOLS", False);
     e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x.d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x.d(), "WM_DELETE_WINDOW", False));
     e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x.d, w3, False, NoEventMask, &e);
-    XSync(x.d, False);
+    XSendEvent(x.d(), w3, False, NoEventMask, &e);
+    XSync(x.d(), False);
     EXPECT_EQ(0, WaitExit(third, 15000)) << "the recorder did not end after its window was closed";
     Forget(third);
-    EXPECT_TRUE(x.Named("Orvalo").empty());
+    EXPECT_TRUE(Named(x, "Orvalo").empty());
 }
 
 }  // namespace

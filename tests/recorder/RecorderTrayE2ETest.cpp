@@ -54,7 +54,7 @@ protected:
     std::string TrayTip() { return TrayIcon() ? x.Text(TrayIcon(), "_NET_WM_NAME") : std::string(); }
     bool TipIsTime() { return std::regex_match(TrayTip(), std::regex(R"(\d\d:\d\d:\d\d)")); }
     void ClickTray(unsigned button) {
-        const RECT g = x.Geometry(TrayIcon());
+        const auto g = x.Geometry(TrayIcon());
         x.Click((g.left + g.right) / 2, (g.top + g.bottom) / 2, button);
     }
     // Starts a screen recording: the window goes away.
@@ -81,7 +81,7 @@ protected:
                     XEvent e;
                     XNextEvent(x.d(), &e);
                     if (e.type != MapNotify) continue;
-                    const RECT g = x.Geometry(e.xmap.window);
+                    const auto g = x.Geometry(e.xmap.window);
                     const int w = g.right - g.left, h = g.bottom - g.top;
                     // The menu is about 86 pixels high; its shadow 4 more.
                     if (h >= 70 && h <= 100 && w < 400 &&
@@ -92,8 +92,8 @@ protected:
             },
             5000);
         XSelectInput(x.d(), x.root(), NoEventMask);
-        if (!opened || !WaitFor([&] { return Opaque(x, menu); }, 3000)) return false;
-        const RECT g = x.Geometry(menu);
+        if (!opened || !WaitFor([&] { return x.Opaque(menu); }, 3000)) return false;
+        const auto g = x.Geometry(menu);
         x.Click(g.left + 30, g.top + 3 + 25 * index + 12);
         return WaitFor([&] { return !x.Viewable(menu); }, 3000);
     }
@@ -130,7 +130,7 @@ TEST_F(RecorderTrayE2E, TrayClicksHideAndShowAndTheMenuStopsAScreenRecording) {
     ClickTray(1);
     EXPECT_TRUE(WaitFor([&] { return !Mapped(); }, 5000)) << "a left click hides the window";
     ClickTray(1);
-    EXPECT_TRUE(WaitFor([&] { return Opaque(x, win); }, 5000)) << "a second one shows it";
+    EXPECT_TRUE(WaitFor([&] { return x.Opaque(win); }, 5000)) << "a second one shows it";
 
     ASSERT_NO_FATAL_FAILURE(StartScreenRecording());
     EXPECT_TRUE(WaitFor([&] { return TipIsTime(); }, 5000)) << "the tip shows the elapsed time: " << TrayTip();
@@ -155,7 +155,7 @@ TEST_F(RecorderTrayE2E, F12AndF11CutThePauseOutAndTheAreaFrameBlinks) {
         Window found = 0;
         if (XQueryTree(x.d(), x.root(), &root, &parent, &kids, &n)) {
             for (unsigned i = 0; i < n && !found; ++i) {
-                const RECT g = x.Geometry(kids[i]);
+                const auto g = x.Geometry(kids[i]);
                 if (g.left == -2 && g.top == -2 && g.right == 322 && g.bottom == 242) found = kids[i];
             }
             XFree(kids);
@@ -207,7 +207,7 @@ TEST_F(RecorderTrayE2E, ExitHandsTheRecordingToAHostInAnotherProcess) {
     const pid_t host = testsupport::Spawn({KT_HOST_STANDIN, log, handover, "--hidden"});
     ASSERT_GT(host, 0);
     ASSERT_TRUE(WaitFor([&] { return !Lines(log).empty(); }, 10000));
-    const Window hostWindow = Titled(x, "Tellara Studio");
+    const Window hostWindow = x.Titled("Tellara Studio");
     ASSERT_NE(hostWindow, 0u);
     EXPECT_FALSE(x.Viewable(hostWindow));
 
@@ -217,7 +217,7 @@ TEST_F(RecorderTrayE2E, ExitHandsTheRecordingToAHostInAnotherProcess) {
     ASSERT_NO_FATAL_FAILURE(StartScreenRecording());
     ASSERT_TRUE(WaitFor([&] { return Since(startedAt) > 1.5; }, 5000));
     ASSERT_TRUE(ChooseTrayMenuItem(1));
-    ASSERT_TRUE(WaitFor([&] { return Opaque(x, win); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return x.Opaque(win); }, 10000));
     Click(kExit);
 
     EXPECT_EQ(WaitExit(pid, 15000), 0) << "the recorder ends";

@@ -65,7 +65,7 @@ protected:
     }
 
     std::string Where() {
-        const RECT g = x.Geometry(win);
+        const auto g = x.Geometry(win);
         Window focus = 0;
         int revert = 0;
         XGetInputFocus(x.d(), &focus, &revert);
@@ -179,7 +179,7 @@ TEST_F(RegionRecorder, DraggedAreaIsRecorded) {
         << "no band";
     x.Button(1, false);
     ASSERT_TRUE(WaitFor([&] { return x.Viewable(win); })) << "the main window did not come back";
-    const RECT g = x.Geometry(win);
+    const auto g = x.Geometry(win);
     EXPECT_EQ(g.left, origin.x) << "back in its place";
     EXPECT_EQ(g.top, origin.y);
     EXPECT_EQ(g.right - g.left, kWinW);

@@ -195,14 +195,8 @@ protected:
         s_xvfb = new testsupport::XvfbServer(kW, kH);
         if (!WindowManaged()) return;
         s_wm = testsupport::Spawn({"openbox", "--sm-disable"});
-        Probe probe;
         // Ready once it manages a window: it has given it WM_STATE.
-        Window w = XCreateSimpleWindow(probe.d(), probe.root(), 0, 0, 10, 10, 0, 0, 0);
-        XMapWindow(probe.d(), w);
-        XSync(probe.d(), False);
-        for (int i = 0; i < 500 && probe.Longs(w, "WM_STATE").empty(); ++i) usleep(10000);
-        XDestroyWindow(probe.d(), w);
-        XSync(probe.d(), False);
+        Probe().WindowManagerReady();
     }
     static void TearDownTestSuite() {
         testsupport::Terminate(s_wm);
@@ -290,8 +284,8 @@ protected:
             if (!WaitFor([&] { return OnTop(p, g_overlay.load()); }))
                 ADD_FAILURE() << "the overlay is not on top of everything";
             if (!WaitFor([&] {
-                    const RECT a = p.Geometry(g_overlay.load());
-                    const RECT b = p.Geometry(TopOf(p.d(), g_overlay.load()));
+                    const auto a = p.Geometry(g_overlay.load());
+                    const auto b = p.Geometry(TopOf(p.d(), g_overlay.load()));
                     return a.left == 0 && a.top == 0 && a.right == kW && a.bottom == kH && b.left == 0 &&
                            b.top == 0 && b.right == kW && b.bottom == kH;
                 }))

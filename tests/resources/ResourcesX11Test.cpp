@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TestIcons.h"
+#include "UiPump.h"
 #include "Watchdog.h"
 #include "Windows.h"
 #include "XvfbServer.h"
@@ -18,40 +19,12 @@
 
 namespace {
 
-void Pump(int ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
+using testsupport::PumpFor;
 
+// Waits for `done`, dispatching the UI thread's messages meanwhile unless
+// `pump` is false.
 bool WaitFor(const std::function<bool()>& done, int ms, bool pump = true) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        if (pump)
-            Pump(10);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-Window TopLevelTitled(x11test::Probe& probe, const std::string& title) {
-    Window rootRet, parent, *children = nullptr;
-    unsigned n = 0;
-    Window found = None;
-    if (XQueryTree(probe.d(), probe.root(), &rootRet, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n && !found; ++i)
-            if (probe.Text(children[i], "_NET_WM_NAME") == title) found = children[i];
-        XFree(children);
-    }
-    return found;
+    return pump ? testsupport::PumpUntil(done, ms) : testsupport::PollUntil(done, ms);
 }
 
 constexpr int kRedIcon = 7301, kBlueIcon = 7302;
@@ -89,7 +62,7 @@ TEST_F(ResourcesX11Test, WindowIconsBecomeNetWmIconWithBothSizes) {
                              nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, h);
     Window w = None;
-    ASSERT_TRUE(WaitFor([&] { return (w = TopLevelTitled(*probe, "Icon Window")) != None; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return (w = probe->Titled("Icon Window")) != None; }, 5000));
     EXPECT_TRUE(probe->Longs(w, "_NET_WM_ICON").empty());
 
     HINSTANCE self = GetModuleHandleW(nullptr);
@@ -102,7 +75,7 @@ TEST_F(ResourcesX11Test, WindowIconsBecomeNetWmIconWithBothSizes) {
     std::vector<ktwin::IconPixels> icons;
     ASSERT_TRUE(WaitFor(
         [&] {
-            icons = probe->NetWmIcons(w);
+            icons = x11test::NetWmIcons(*probe, w);
             return icons.size() == 2 && icons[1].pixels == ktwin::IconPixels::FromSurface(GetIconPicture(blue, 16)).pixels;
         },
         3000))
@@ -118,7 +91,7 @@ TEST_F(ResourcesX11Test, WindowIconsBecomeNetWmIconWithBothSizes) {
     SendMessageW(h, WM_SETICON, ICON_SMALL, 0);
     EXPECT_TRUE(WaitFor([&] { return probe->Longs(w, "_NET_WM_ICON").empty(); }, 3000));
     DestroyWindow(h);
-    Pump(20);
+    PumpFor(20);
 }
 
 }  // namespace

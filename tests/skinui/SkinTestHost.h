@@ -1,14 +1,10 @@
 #pragma once
-// A plain top-level window on the in-memory backend that hosts a
-// CKtUIManager the way a skinned dialog does: painting, mouse, leave,
-// wheel, activation and size go to the manager, keys pass its
-// PreTranslateMessage in the test's pump. Commands and slider
-// notifications that reach the window are recorded.
+// The skin framework tests' owner window (the shared skinned owner, 400 x
+// 300 by default) and picture helpers.
 
 #include "KtButton.h"
 #include "KtUIManager.h"
-
-#include "backend/MemoryBackend.h"
+#include "SkinnedOwner.h"
 
 #include <memory>
 #include <string>
@@ -16,69 +12,16 @@
 
 namespace skintest {
 
-// Fonts 1, 2, 3 and 6 in "Arial", as the shipped skin defines them.
-extern const char* const kFontsSkin;
+using testsupport::kFontsSkin;
+using Posted = testsupport::OwnerNote;
 
-struct Posted {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
-class SkinHost {
+class SkinHost : public testsupport::SkinnedOwner {
 public:
     // A window of `w` x `h` at screen (left, top), shown and active, with a
     // manager that has read kFontsSkin (unless `fonts` is false).
-    explicit SkinHost(int w = 400, int h = 300, int left = 100, int top = 100, bool fonts = true);
-    ~SkinHost();
-    SkinHost(const SkinHost&) = delete;
-    SkinHost& operator=(const SkinHost&) = delete;
-
-    HWND hwnd() const { return m_hwnd; }
-    CKtUIManager& manager() { return *m_manager; }
-    static ktwin::MemoryBackend& backend();
-
-    // Registers a control and places it.
-    template <class T>
-    T* Add(int id, UINT kind, int x, int y, int w, int h, const wchar_t* text = nullptr) {
-        T* c = new T();
-        m_manager->AddControl(id, c, kind);
-        c->Move(x, y, w, h, FALSE);
-        if (text) c->SetText(text, FALSE);
-        return c;
-    }
-
-    // Dispatches what is pending, keys through the manager first.
-    void Pump();
-    // Input at client coordinates of the window, then Pump().
-    void MoveTo(int x, int y);
-    void Press();
-    void Release();
-    void Click(int x, int y);
-    void Key(UINT vk);
-    void Wheel(int delta);
-    // Moves the test clock on, firing the timers that fall due.
-    void Wait(uint32_t ms);
-    // Paints the window now (the manager's full repaint).
-    void PaintNow();
-    // The screen pixel at client (x, y), 0xAARRGGBB.
-    uint32_t ScreenPixel(int x, int y);
-
-    // What reached the window, in order; Take() empties the list.
-    std::vector<Posted> Take();
-    // The WM_COMMAND identifiers (low words) received, emptying the list.
-    std::vector<int> Commands();
-    int paintBackgroundCalls = 0;
-
-    static LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
-private:
-    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
-
-    HWND m_hwnd = nullptr;
-    std::unique_ptr<CKtUIManager> m_manager;
-    std::vector<Posted> m_received;
-    bool m_tracking = false;
+    explicit SkinHost(int w = 400, int h = 300, int left = 100, int top = 100, bool fonts = true)
+        : SkinnedOwner(Options{w, h, left, top, fonts}) {}
+    static ktwin::MemoryBackend& backend() { return Backend(); }
 };
 
 // A solid ARGB bitmap.

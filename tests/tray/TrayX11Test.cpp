@@ -8,6 +8,7 @@
 #include "Windows.h"
 #include "Subprocess.h"
 #include "TrayHostProcess.h"
+#include "UiPump.h"
 #include "Watchdog.h"
 #include "XvfbServer.h"
 #include "X11TestUtil.h"
@@ -32,26 +33,8 @@ LRESULT Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     return DefWindowProcW(h, msg, w, l);
 }
 
-void Pump(int ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < end);
-}
-
-bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        Pump(10);
-    }
-    return true;
-}
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
 
 HICON SolidIcon(double r, double g, double b) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
@@ -100,7 +83,7 @@ protected:
         DestroyWindow(owner);
         DestroyIcon(red);
         DestroyIcon(blue);
-        Pump(20);
+        PumpFor(20);
     }
     NOTIFYICONDATAW Data(const wchar_t* tip, HICON icon = nullptr, UINT flags = NIF_MESSAGE | NIF_ICON | NIF_TIP) {
         NOTIFYICONDATAW d;
@@ -130,7 +113,7 @@ protected:
         return d;
     }
     uint32_t CentrePixel(unsigned long window) {
-        RECT r = probe->Geometry(window);
+        auto r = probe->Geometry(window);
         return probe->Pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
 
@@ -160,7 +143,7 @@ TEST_F(TrayX11Test, IconDocksUnsqueezedShowsPictureAndTipAndTakesClicks) {
     EXPECT_TRUE(PumpUntil([&] { return probe->Text(icon.window, "_NET_WM_NAME") == "00:00:01"; }));
 
     // Hovering shows the tip in a window of its own; leaving hides it.
-    RECT r = probe->Geometry(icon.window);
+    auto r = probe->Geometry(icon.window);
     auto tipWindows = [&] {
         std::vector<Window> found;
         Window rootRet, parent, *children = nullptr;
@@ -194,7 +177,7 @@ TEST_F(TrayX11Test, IconWaitsForATrayAndDocksAgainAfterTheTrayRestarts) {
     ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &d)) << "no tray is no failure";
     d = Data(L"Paused", blue);
     EXPECT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &d));
-    Pump(50);
+    PumpFor(50);
 
     auto tray = StartTray();
     auto first = WaitDocked(*tray);
@@ -209,7 +192,7 @@ TEST_F(TrayX11Test, IconWaitsForATrayAndDocksAgainAfterTheTrayRestarts) {
     auto second = WaitDocked(*again);
     ASSERT_NE(second.window, 0ul) << "the icon docks into the next tray";
     EXPECT_EQ(again->DockCount(), 1);
-    RECT r = probe->Geometry(second.window);
+    auto r = probe->Geometry(second.window);
     probe->Click(r.left + 3, r.top + 3, 1);
     EXPECT_TRUE(PumpUntil([&] { return g_events.size() >= 2; }));
 }

@@ -76,7 +76,7 @@ protected:
     void LaunchHere() {
         pid = testsupport::Spawn({folder / "orvalo"});
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(WaitFor([&] { return (win = Titled(x, "Orvalo", true)) != 0; }, 20000)) << "the main window never showed";
+        ASSERT_TRUE(WaitFor([&] { return (win = x.Titled("Orvalo", true)) != 0; }, 20000)) << "the main window never showed";
         ASSERT_TRUE(WaitFor(
             [&] {
                 Window focus = 0;
@@ -86,9 +86,9 @@ protected:
             },
             10000))
             << "the main window did not get the keyboard";
-        ASSERT_TRUE(WaitFor([&] { return Opaque(x, win); }, 5000)) << "the fade-in did not end";
+        ASSERT_TRUE(WaitFor([&] { return x.Opaque(win); }, 5000)) << "the fade-in did not end";
         ASSERT_TRUE(WaitFor([&] { return WindowHasText(113, 129, 40, 14); }, 20000)) << "the lists were never filled";
-        const RECT g = x.Geometry(win);
+        const auto g = x.Geometry(win);
         origin = {g.left, g.top};
     }
     bool WindowHasText(int cx, int cy, int w, int h) {

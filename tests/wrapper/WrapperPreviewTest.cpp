@@ -185,8 +185,17 @@ TEST_F(WrapperPreview, CameraPreviewShowsThePatternAndDeliversSnapshots) {
     EXPECT_EQ(0u, At(left / 2, barY)) << "black beside the picture";
     EXPECT_EQ(0u, At(kEngineRect.Width() - left / 2, barY));
 
-    // A picture and a snapshot are surely on their way when the stop comes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // A picture and a snapshot are on their way when the stop comes: both of
+    // the wrapper's notifications (WM_USER + 1, + 2) wait in the queue.
+    const HWND box = engine.GetSafeHwnd();
+    auto queued = [&](UINT msg) {
+        MSG m;
+        return PeekMessageW(&m, box, msg, msg, PM_NOREMOVE) != FALSE;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!(queued(WM_USER + 1) && queued(WM_USER + 2)) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(queued(WM_USER + 1) && queued(WM_USER + 2)) << "no picture and snapshot on their way";
     const int before = snapshots;
     engine.StopCapture();
     ktwin::PumpPendingMessages();

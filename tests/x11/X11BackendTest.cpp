@@ -64,7 +64,8 @@ protected:
         };
         b().Show(id, false);
         EXPECT_TRUE(PumpUntil(b(), [&] { return probe->Viewable(x().XWindowOf(id)); }));
-        PumpFor(b(), 50);
+        const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+        EXPECT_TRUE(PumpUntil(b(), [&] { return probe->Pixel(cx, cy) == rgb; })) << "the picture is on the screen";
         return id;
     }
 
@@ -96,7 +97,7 @@ TEST_F(X11BackendTest, SurfaceMapsWithTitleSizeAndWindowManagerHints) {
     Window ow = x().XWindowOf(ownerId), tw = x().XWindowOf(tipId);
     ASSERT_TRUE(PumpUntil(b(), [&] { return probe->Viewable(ow) && probe->Viewable(tw); }));
 
-    RECT g = probe->Geometry(ow);
+    auto g = probe->Geometry(ow);
     EXPECT_EQ(g.left, 100);
     EXPECT_EQ(g.top, 120);
     EXPECT_EQ(g.right - g.left, 300);
@@ -150,7 +151,7 @@ TEST_F(X11BackendTest, EmptyGeometryUnmapsAndComesBackWithoutStateEvents) {
 
     b().SetGeometry(id, {300, 310, 420, 400});
     ASSERT_TRUE(PumpUntil(b(), [&] { return probe->Viewable(w); }));
-    RECT g = probe->Geometry(w);
+    auto g = probe->Geometry(w);
     EXPECT_EQ(g.left, 300);
     EXPECT_EQ(g.top, 310);
     EXPECT_EQ(g.right, 420);
@@ -211,7 +212,7 @@ TEST_F(X11BackendTest, ShapeHoleShowsAndPassesClicksToTheWindowBelow) {
     // A 20-px frame; the hole is (20, 20)-(280, 280) in local coordinates.
     std::vector<RECT> frame = {{0, 0, 300, 20}, {0, 280, 300, 300}, {0, 20, 20, 280}, {280, 20, 300, 280}};
     b().SetShape(above, &frame);
-    PumpFor(b(), 100);
+    EXPECT_TRUE(PumpUntil(b(), [&] { return probe->Pixel(250, 250) == 0x0000FFu; })) << "the hole shows what is below";
 
     EXPECT_EQ(probe->Pixel(105, 105), 0xFF0000u);
     EXPECT_EQ(probe->Pixel(250, 250), 0x0000FFu);
@@ -226,7 +227,7 @@ TEST_F(X11BackendTest, ShapeHoleShowsAndPassesClicksToTheWindowBelow) {
 
     // No shape: the whole rectangle again.
     b().SetShape(above, nullptr);
-    PumpFor(b(), 100);
+    EXPECT_TRUE(PumpUntil(b(), [&] { return probe->Pixel(250, 250) == 0xFF0000u; }));
     EXPECT_EQ(probe->Pixel(250, 250), 0xFF0000u);
     sink.events.clear();
     probe->Click(250, 250);
@@ -236,7 +237,7 @@ TEST_F(X11BackendTest, ShapeHoleShowsAndPassesClicksToTheWindowBelow) {
     // An empty shape hides everything and lets everything through.
     std::vector<RECT> none;
     b().SetShape(above, &none);
-    PumpFor(b(), 100);
+    EXPECT_TRUE(PumpUntil(b(), [&] { return probe->Pixel(105, 105) == 0x0000FFu; }));
     EXPECT_EQ(probe->Pixel(105, 105), 0x0000FFu);
 }
 
@@ -394,7 +395,7 @@ TEST_F(X11BackendTest, MessagesAndRestoreFromAnotherClient) {
 
     // Hidden, then restored from outside: the owner hears it is shown.
     b().Hide(id);
-    PumpFor(b(), 50);
+    ASSERT_TRUE(PumpUntil(b(), [&] { return !probe->Viewable(x().XWindowOf(id)); }));
     ASSERT_TRUE(other->RestoreAndActivate(found));
     ASSERT_TRUE(PumpUntil(b(), [&] { return !sink.Of(Event::kState).empty(); }));
     EXPECT_EQ(sink.Of(Event::kState)[0].state, WindowState::Normal);
@@ -476,7 +477,7 @@ TEST_F(X11BackendTest, PerPixelAlphaUsesAnArgbWindowOnlyWithACompositor) {
     EXPECT_EQ(b().FindWindowByTitle(L"layered"), id);
     EXPECT_EQ(probe->Longs(argb, "_NET_WM_WINDOW_OPACITY"), std::vector<unsigned long>{200ul * 0x01010101ul});
     EXPECT_FALSE(CreateX11Backend()->WindowExists(first));  // the id lives on, its first window does not
-    RECT g = probe->Geometry(argb);
+    auto g = probe->Geometry(argb);
     EXPECT_EQ(g.left, 100);
     EXPECT_EQ(g.top, 500);
 

@@ -1,12 +1,14 @@
 #pragma once
-// Shared helpers of the X11 tests: a sink that records what a backend
-// reports, a pump that waits for a condition, and a second X connection
-// (the "probe") that inspects the server and fakes input with XTest.
+// Shared helpers of the X11 backend tests: a sink that records what a
+// backend reports, a pump that waits for a condition, pictures to draw, and
+// the shared probe (a second X connection that inspects the server and fakes
+// input with XTest).
 // Include the layer's headers before this one (Xlib macros, see X11Includes.h).
 
 #include "backend/Backend.h"
 #include "resources/IconPixels.h"
 #include "x11/X11Includes.h"
+#include "XProbe.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
@@ -123,117 +125,26 @@ inline void PumpFor(ktwin::Backend& backend, int ms) {
 }
 
 // A second connection to the test's X server.
-class Probe {
-public:
-    Probe() : m_display(XOpenDisplay(nullptr)) {}
-    ~Probe() {
-        if (m_display) XCloseDisplay(m_display);
-    }
-    Probe(const Probe&) = delete;
-    Probe& operator=(const Probe&) = delete;
+using Probe = testsupport::XProbe;
 
-    Display* d() const { return m_display; }
-    Window root() const { return DefaultRootWindow(m_display); }
-
-    void MoveTo(int x, int y) {
-        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
-        XSync(m_display, False);
+// The icons of a window's _NET_WM_ICON, in order; empty when it has none or
+// the value is malformed.
+inline std::vector<ktwin::IconPixels> NetWmIcons(Probe& probe, Window w) {
+    const std::vector<unsigned long> v = probe.Longs(w, "_NET_WM_ICON");
+    std::vector<ktwin::IconPixels> out;
+    size_t i = 0;
+    while (i + 2 <= v.size()) {
+        ktwin::IconPixels p;
+        p.width = static_cast<int>(v[i]);
+        p.height = static_cast<int>(v[i + 1]);
+        const size_t n = static_cast<size_t>(p.width) * p.height;
+        if (p.width <= 0 || p.height <= 0 || i + 2 + n > v.size()) return {};
+        for (size_t k = 0; k < n; ++k) p.pixels.push_back(static_cast<uint32_t>(v[i + 2 + k]));
+        out.push_back(std::move(p));
+        i += 2 + n;
     }
-    void Button(unsigned button, bool press) {
-        XTestFakeButtonEvent(m_display, button, press ? True : False, CurrentTime);
-        XSync(m_display, False);
-    }
-    void Click(int x, int y, unsigned button = 1) {
-        MoveTo(x, y);
-        Button(button, true);
-        Button(button, false);
-    }
-    void Key(KeySym ks, bool press) {
-        KeyCode code = XKeysymToKeycode(m_display, ks);
-        XTestFakeKeyEvent(m_display, code, press ? True : False, CurrentTime);
-        XSync(m_display, False);
-    }
-    void Tap(KeySym ks) {
-        Key(ks, true);
-        Key(ks, false);
-    }
-
-    bool Viewable(Window w) {
-        XWindowAttributes a;
-        return XGetWindowAttributes(m_display, w, &a) && a.map_state == IsViewable;
-    }
-    // The window's rectangle on the root.
-    RECT Geometry(Window w) {
-        XWindowAttributes a{};
-        XGetWindowAttributes(m_display, w, &a);
-        int x = 0, y = 0;
-        Window child;
-        XTranslateCoordinates(m_display, w, root(), 0, 0, &x, &y, &child);
-        return RECT{x, y, x + a.width, y + a.height};
-    }
-    // Raw bytes of an 8-bit property, and its type.
-    std::string Text(Window w, const char* prop, Atom* type = nullptr) {
-        Atom actual = None;
-        int format = 0;
-        unsigned long n = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::string out;
-        if (XGetWindowProperty(m_display, w, XInternAtom(m_display, prop, False), 0, 4096, False,
-                               AnyPropertyType, &actual, &format, &n, &after, &data) == Success &&
-            data) {
-            if (format == 8) out.assign(reinterpret_cast<char*>(data), n);
-            XFree(data);
-        }
-        if (type) *type = actual;
-        return out;
-    }
-    std::vector<unsigned long> Longs(Window w, const char* prop) {
-        Atom actual = None;
-        int format = 0;
-        unsigned long n = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::vector<unsigned long> out;
-        if (XGetWindowProperty(m_display, w, XInternAtom(m_display, prop, False), 0, 4096, False,
-                               AnyPropertyType, &actual, &format, &n, &after, &data) == Success &&
-            data) {
-            if (format == 32)
-                for (unsigned long i = 0; i < n; ++i)
-                    out.push_back(reinterpret_cast<unsigned long*>(data)[i] & 0xFFFFFFFFul);
-            XFree(data);
-        }
-        return out;
-    }
-    // The icons of a window's _NET_WM_ICON, in order; empty when it has
-    // none or the value is malformed.
-    std::vector<ktwin::IconPixels> NetWmIcons(Window w) {
-        const std::vector<unsigned long> v = Longs(w, "_NET_WM_ICON");
-        std::vector<ktwin::IconPixels> out;
-        size_t i = 0;
-        while (i + 2 <= v.size()) {
-            ktwin::IconPixels p;
-            p.width = static_cast<int>(v[i]);
-            p.height = static_cast<int>(v[i + 1]);
-            const size_t n = static_cast<size_t>(p.width) * p.height;
-            if (p.width <= 0 || p.height <= 0 || i + 2 + n > v.size()) return {};
-            for (size_t k = 0; k < n; ++k) p.pixels.push_back(static_cast<uint32_t>(v[i + 2 + k]));
-            out.push_back(std::move(p));
-            i += 2 + n;
-        }
-        return out;
-    }
-    Atom A(const char* name) { return XInternAtom(m_display, name, False); }
-    // The root's pixel at (x, y) as 0xRRGGBB.
-    uint32_t Pixel(int x, int y) {
-        XImage* img = XGetImage(m_display, root(), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!img) return 0xDEADBEEF;
-        uint32_t p = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFF;
-        XDestroyImage(img);
-        return p;
-    }
-
-private:
-    Display* m_display;
-};
+    return out;
+}
 
 // An ARGB32 picture filled with an opaque colour (0xRRGGBB).
 inline cairo_surface_t* SolidPicture(int w, int h, uint32_t rgb) {

@@ -27,13 +27,7 @@ protected:
         if (access("/usr/bin/openbox", X_OK) != 0) return;
         s_wm = testsupport::Spawn({"openbox", "--sm-disable"});
         // Ready once it manages a window: it has given it WM_STATE.
-        Probe probe;
-        Window w = XCreateSimpleWindow(probe.d(), probe.root(), 0, 0, 10, 10, 0, 0, 0);
-        XMapWindow(probe.d(), w);
-        XSync(probe.d(), False);
-        for (int i = 0; i < 500 && probe.Longs(w, "WM_STATE").empty(); ++i) usleep(10000);
-        XDestroyWindow(probe.d(), w);
-        XSync(probe.d(), False);
+        Probe().WindowManagerReady();
     }
     static void TearDownTestSuite() {
         testsupport::Terminate(s_wm);
@@ -81,14 +75,15 @@ TEST_F(X11WindowManagerTest, PlacedAsAskedActivatedAndMovedWithoutEchoes) {
     b().Show(id, true);
     Window w = x().XWindowOf(id);
     ASSERT_TRUE(PumpUntil(b(), [&] { return probe->Viewable(w) && Focused(id); }));
-    RECT g = probe->Geometry(w);
+    auto g = probe->Geometry(w);
     EXPECT_EQ(g.left, 130);
     EXPECT_EQ(g.top, 140);
     EXPECT_EQ(g.right, 430);
     EXPECT_EQ(g.bottom, 340);
 
     b().SetGeometry(id, {200, 210, 400, 310});
-    PumpFor(b(), 200);
+    EXPECT_TRUE(PumpUntil(b(), [&] { return probe->Geometry(w).left == 200; }));
+    PumpFor(b(), 100);  // a span in which no configure or state news may come
     g = probe->Geometry(w);
     EXPECT_EQ(g.left, 200);
     EXPECT_EQ(g.top, 210);

@@ -10,6 +10,7 @@
 #include "Region.h"
 #include "Screen.h"
 #include "Subprocess.h"
+#include "UiPump.h"
 #include "Watchdog.h"
 #include "Window.h"
 #include "XvfbServer.h"
@@ -41,45 +42,14 @@ LRESULT RecordingProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     }
 }
 
-void Pump(int ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        Pump(10);
-    }
-    return true;
-}
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
 
 std::vector<Seen> SeenBy(HWND h, UINT message) {
     std::vector<Seen> out;
     for (const Seen& s : g_seen)
         if (s.hwnd == h && s.message == message) out.push_back(s);
     return out;
-}
-
-// The X window titled `title` (_NET_WM_NAME), among the root's children.
-Window XWindowTitled(x11test::Probe& probe, const std::string& title) {
-    Window rootRet, parent, *children = nullptr;
-    unsigned n = 0;
-    Window found = None;
-    if (XQueryTree(probe.d(), probe.root(), &rootRet, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n && !found; ++i)
-            if (probe.Text(children[i], "_NET_WM_NAME") == title) found = children[i];
-        XFree(children);
-    }
-    return found;
 }
 
 class X11WindowTest : public ::testing::Test {
@@ -103,7 +73,7 @@ protected:
     void TearDown() override {
         for (HWND h : m_windows) DestroyWindow(h);
         probe->MoveTo(1900, 1060);
-        Pump(20);
+        PumpFor(20);
     }
 
     HWND Popup(const wchar_t* title, int x, int y, int w, int h) {
@@ -135,10 +105,11 @@ TEST_F(X11WindowTest, WindowMapsWithItsTitleAndSize) {
     ASSERT_NE(h, nullptr);
     Window w = None;
     ASSERT_TRUE(PumpUntil([&] {
-        w = XWindowTitled(*probe, "Window Title \xC3\x89t\xC3\xA9");
+        w = probe->Titled("Window Title \xC3\x89t\xC3\xA9");
         return w != None && probe->Viewable(w);
     }));
-    RECT g = probe->Geometry(w);
+    EXPECT_EQ(probe->Text(w, "_NET_WM_NAME"), "Window Title \xC3\x89t\xC3\xA9");
+    auto g = probe->Geometry(w);
     EXPECT_EQ(g.left, 120);
     EXPECT_EQ(g.top, 80);
     EXPECT_EQ(g.right - g.left, 300);
@@ -147,20 +118,20 @@ TEST_F(X11WindowTest, WindowMapsWithItsTitleAndSize) {
     // Moved, retitled and hidden from the program.
     MoveWindow(h, 10, 20, 200, 100, TRUE);
     SetWindowTextW(h, L"Renamed");
-    XSync(probe->d(), False);
-    Pump(20);
-    g = probe->Geometry(w);
+    EXPECT_TRUE(PumpUntil([&] {
+        g = probe->Geometry(w);
+        return g.left == 10 && probe->Text(w, "_NET_WM_NAME") == "Renamed";
+    }));
     EXPECT_EQ(g.left, 10);
     EXPECT_EQ(g.bottom - g.top, 100);
     EXPECT_EQ(probe->Text(w, "_NET_WM_NAME"), "Renamed");
     ShowWindow(h, SW_HIDE);
-    Pump(20);
-    EXPECT_FALSE(probe->Viewable(w));
+    EXPECT_TRUE(PumpUntil([&] { return !probe->Viewable(w); }));
 }
 
 TEST_F(X11WindowTest, AClickArrivesAsButtonMessagesAtTheClientPoint) {
     HWND h = Popup(L"click", 200, 150, 300, 200);
-    ASSERT_TRUE(PumpUntil([&] { return probe->Viewable(XWindowTitled(*probe, "click")); }));
+    ASSERT_TRUE(PumpUntil([&] { return probe->Viewable(probe->Titled("click")); }));
     probe->Click(260, 190);
     ASSERT_TRUE(PumpUntil([&] { return !SeenBy(h, WM_LBUTTONUP).empty(); }));
     auto down = SeenBy(h, WM_LBUTTONDOWN);
@@ -177,7 +148,7 @@ TEST_F(X11WindowTest, AClickArrivesAsButtonMessagesAtTheClientPoint) {
 TEST_F(X11WindowTest, AWindowRegionLetsClicksAndPicturesThroughItsHole) {
     HWND below = Popup(L"below", 100, 100, 300, 300);
     HWND above = Popup(L"above", 100, 100, 300, 300);
-    ASSERT_TRUE(PumpUntil([&] { return probe->Viewable(XWindowTitled(*probe, "above")); }));
+    ASSERT_TRUE(PumpUntil([&] { return probe->Viewable(probe->Titled("above")); }));
     // A 20-px frame: the whole rectangle XOR its inside.
     HRGN frame = CreateRectRgn(0, 0, 300, 300);
     HRGN inside = CreateRectRgn(20, 20, 280, 280);
@@ -203,8 +174,8 @@ TEST_F(X11WindowTest, AWindowRegionLetsClicksAndPicturesThroughItsHole) {
 
 TEST_F(X11WindowTest, DrawingReachesTheScreenAtOnceAndScreenCopiesReadItBack) {
     HWND h = Popup(L"drawn", 400, 300, 200, 150);
-    ASSERT_TRUE(PumpUntil([&] { return probe->Viewable(XWindowTitled(*probe, "drawn")); }));
-    Pump(50);
+    ASSERT_TRUE(PumpUntil([&] { return probe->Viewable(probe->Titled("drawn")); }));
+    ASSERT_TRUE(PumpUntil([&] { return !GetUpdateRect(h, nullptr, FALSE); })) << "the first paint";
     // No message is pumped between the drawing and the reading, as in a
     // fade-out made of Sleep() steps.
     Fill(h, {0, 0, 200, 150}, RGB(0x20, 0x40, 0x60));
@@ -239,8 +210,8 @@ TEST_F(X11WindowTest, DrawingReachesTheScreenAtOnceAndScreenCopiesReadItBack) {
     EXPECT_EQ(GetPixel(mem, 20, 15), RGB(0x10, 0x10, 0x10));  // screen (450, 340)
     EXPECT_EQ(GetPixel(mem, 39, 29), RGB(0x10, 0x10, 0x10));  // screen (469, 354)
     HWND corner = Popup(L"corner", 0, 0, 60, 40);
-    ASSERT_TRUE(PumpUntil([&] { return probe->Viewable(XWindowTitled(*probe, "corner")); }));
-    Pump(50);
+    ASSERT_TRUE(PumpUntil([&] { return probe->Viewable(probe->Titled("corner")); }));
+    ASSERT_TRUE(PumpUntil([&] { return !GetUpdateRect(corner, nullptr, FALSE); })) << "the first paint";
     Fill(corner, {0, 0, 60, 40}, RGB(0x30, 0x90, 0x50));
     BitBlt(mem, 0, 0, 40, 30, screen, -20, -10, SRCCOPY);  // 20 columns and 10 rows off the screen
     EXPECT_EQ(GetPixel(mem, 19, 29), RGB(0, 0, 0));
@@ -256,7 +227,7 @@ TEST_F(X11WindowTest, DrawingReachesTheScreenAtOnceAndScreenCopiesReadItBack) {
 TEST_F(X11WindowTest, FindWindowAndAPostedMessageCrossProcesses) {
     HWND mine = Popup(L"Test Host \u00C5", 50, 600, 150, 80);
     ASSERT_NE(mine, nullptr);
-    Pump(20);
+    ASSERT_TRUE(PumpUntil([&] { return probe->Viewable(probe->Titled("Test Host \xC3\x85")); }));
     // The peer finds our window, posts to it, then waits for our message.
     pid_t pid = testsupport::Spawn({X11_PEER_TOOL, "Peer \xC3\x85 888", "42", "Test Host \xC3\x85"});
     ASSERT_GT(pid, 0);
@@ -276,8 +247,7 @@ TEST_F(X11WindowTest, FindWindowAndAPostedMessageCrossProcesses) {
     EXPECT_EQ(WEXITSTATUS(status), 42);
 
     // Its window went with it.
-    Pump(20);
-    EXPECT_EQ(FindWindowW(nullptr, L"Peer \u00C5 888"), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return FindWindowW(nullptr, L"Peer \u00C5 888") == nullptr; }));
 }
 
 }  // namespace
