@@ -131,7 +131,16 @@ void CKtToolTipCtrl::Draw(HDC dc, int w, int h) {
     RECT client{0, 0, w, h};
     if (m_bFillMode) {
         HBRUSH fill = ::CreateSolidBrush(m_clrFill);
-        ::FillRect(dc, &client, fill);
+        if (m_bFrame && m_bCornerMark) {
+            // The marks lie in the outermost kMarkThickness pixels and the
+            // shape hides the rest: fill only those four strips, which keeps
+            // a frame around the whole screen cheap to show every blink.
+            const int t = kMarkThickness;
+            const RECT strips[4] = {{0, 0, w, t}, {0, h - t, w, h}, {0, t, t, h - t}, {w - t, t, w, h - t}};
+            for (const RECT& strip : strips) ::FillRect(dc, &strip, fill);
+        } else {
+            ::FillRect(dc, &client, fill);
+        }
         ::DeleteObject(fill);
         return;
     }
@@ -167,7 +176,10 @@ void CKtToolTipCtrl::OnPaint() {
     RECT client;
     GetClientRect(&client);
     const int w = client.right, h = client.bottom;
-    if (w > 0 && h > 0) {
+    if (w > 0 && h > 0 && m_bFillMode) {
+        // Plain fills: drawn in place, nothing to flicker.
+        Draw(dc, w, h);
+    } else if (w > 0 && h > 0) {
         // Composed off screen, copied in one go.
         HDC mem = ::CreateCompatibleDC(dc);
         HBITMAP bitmap = ::CreateCompatibleBitmap(dc, w, h);

@@ -11,6 +11,8 @@
 #include "KtCphook.h"
 #include "KtMenuEx.h"
 
+#include <cstdlib>
+
 namespace {
 
 // The blink phase, toggled by every tick of timer 3 and never reset: the
@@ -30,7 +32,10 @@ enum : UINT {
 BOOL COrvaloDlg::IsModalDialogRunning() const { return m_hWnd && !::IsWindowEnabled(m_hWnd); }
 
 void COrvaloDlg::InitTray() {
-    if (!m_areaFrame.GetSafeHwnd()) m_areaFrame.CreateAreaFrame(RGB(255, 0, 0));
+    // ORVALO_BENCH_NO_AREA_FRAME: a benchmark's switch to measure a
+    // custom-area recording without the frame; nothing else sets it.
+    if (!m_areaFrame.GetSafeHwnd() && !std::getenv("ORVALO_BENCH_NO_AREA_FRAME"))
+        m_areaFrame.CreateAreaFrame(RGB(255, 0, 0));
 
     m_nid = NOTIFYICONDATAW();
     m_nid.cbSize = sizeof(NOTIFYICONDATAW);

@@ -24,8 +24,11 @@ bool FinishedAvi(const std::string& path) {
     return riff > 0 && riff + 8 == FileSize(path);
 }
 
-double CpuSeconds(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+namespace {
+
+// utime + stime from a /proc stat file, in seconds.
+double StatCpuSeconds(const std::string& statPath) {
+    std::ifstream f(statPath);
     std::string line;
     if (!std::getline(f, line)) return -1;
     const size_t close = line.rfind(')');  // the command name may hold spaces
@@ -38,6 +41,15 @@ double CpuSeconds(pid_t pid) {
         if (i == 15) stime = std::stoull(field);
     }
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+double CpuSeconds(pid_t pid) { return StatCpuSeconds("/proc/" + std::to_string(pid) + "/stat"); }
+
+double MainThreadCpuSeconds(pid_t pid) {
+    const std::string p = std::to_string(pid);
+    return StatCpuSeconds("/proc/" + p + "/task/" + p + "/stat");
 }
 
 long RssKb(pid_t pid) {

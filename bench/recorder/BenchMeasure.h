@@ -13,6 +13,8 @@ long long FileSize(const std::string& path);
 bool FinishedAvi(const std::string& path);
 // utime + stime of a process so far, in seconds (-1 when it is gone).
 double CpuSeconds(pid_t pid);
+// The same for the process's main thread alone (the UI thread of our programs).
+double MainThreadCpuSeconds(pid_t pid);
 // VmRSS in KiB (-1 when the process is gone).
 long RssKb(pid_t pid);
 // Video frames ffprobe decodes from the file's first video stream (-1 on failure).

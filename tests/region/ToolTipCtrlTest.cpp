@@ -211,3 +211,29 @@ TEST_F(RegionToolTip, AreaFrameIsFourCornerMarksThatLetClicksThrough) {
     EXPECT_FALSE(State(frame).mapped);
     EXPECT_NE(Mem().SurfaceAt(98, 198), id);
 }
+
+// The frame blinks around a recorded area every 500 ms, here one as large
+// as the screen. Each showing must send the window system only the marks,
+// not the whole picture.
+TEST_F(RegionToolTip, AreaFrameBlinkPresentsOnlyItsMarks) {
+    CKtToolTipCtrl frame;
+    ASSERT_TRUE(frame.CreateAreaFrame(RGB(255, 0, 0)));
+    const int W = 1920, H = 1080;
+    const long long marks = 4 * (2 * 20 + 18 * 2);
+    for (int blink = 0; blink < 3; ++blink) {
+        const long long before = State(frame).presentedPixels;
+        frame.PlaceAt(RECT{0, 0, W, H});
+        frame.ShowNoActivate();
+        ktwin::PumpPendingMessages();
+        ASSERT_TRUE(State(frame).mapped);
+        const long long sent = State(frame).presentedPixels - before;
+        EXPECT_GT(sent, 0) << "blink " << blink << ": nothing presented";
+        EXPECT_LE(sent, 2 * marks) << "blink " << blink << ": more than the marks presented";
+        // The mark at the bottom-right corner, on the screen, is drawn.
+        EXPECT_TRUE(Near(Rgb(Mem().Pixel(1919, 1079)), Blend200(RGB(255, 0, 0), m_deskColor)));
+        EXPECT_TRUE(Near(Rgb(Mem().Pixel(960, 540)), m_deskColor)) << "the middle stays clear";
+        frame.Hide();
+        ktwin::PumpPendingMessages();
+        EXPECT_FALSE(State(frame).mapped);
+    }
+}

@@ -26,6 +26,7 @@ public:
     TrayHostProcess& operator=(const TrayHostProcess&) = delete;
 
     bool ok() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
     void Stop();
     // Its lines so far.
     std::vector<std::string> Lines() const;

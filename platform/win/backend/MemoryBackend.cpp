@@ -193,6 +193,9 @@ void MemoryBackend::Present(NativeId id, cairo_surface_t* picture, const RECT& a
     }
     cairo_surface_flush(s->image.get());
     ++s->state.presents;
+    const long long pw = std::min<long long>(area.right, w) - std::max<long long>(area.left, 0);
+    const long long ph = std::min<long long>(area.bottom, h) - std::max<long long>(area.top, 0);
+    if (pw > 0 && ph > 0) s->state.presentedPixels += pw * ph;
 }
 
 // ---- pointer ----

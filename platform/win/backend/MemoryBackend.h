@@ -121,6 +121,7 @@ public:
         std::wstring title;
         NativeId owner = 0;
         int presents = 0;  // Present() calls so far
+        long long presentedPixels = 0;  // pixels of their areas, summed
         // The window icon as last set (SetIcon); empty when none.
         IconPixels iconBig;
         IconPixels iconSmall;

@@ -8,10 +8,15 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 namespace ktwin {
 
 namespace {
+
+// A shaped window's picture goes to the window system as at most this many
+// rectangles per present; beyond it, as their bounding box.
+constexpr size_t kMaxPresentParts = 16;
 
 RECT Rect(int l, int t, int r, int b) {
     RECT x;
@@ -291,6 +296,20 @@ void Painter::Present(HWND top, const RECT* r) {
     RECT area = all;
     if (r && !Intersect(*r, all, &area)) return;
     cairo_surface_flush(Rec(top)->picture.get());
+    if (Rec(top)->region) {
+        // Outside its region a window shows nothing: send only what lies
+        // inside. A thin shape (a frame around a large area) is then a few
+        // small rectangles instead of the whole picture; a shape of many
+        // rectangles (rounded corners) goes as its bounding box in one call.
+        const Region inside = Rec(top)->region->intersect(Region(area));
+        if (inside.empty()) return;
+        const std::vector<RECT> parts = inside.rects();
+        if (parts.size() <= kMaxPresentParts) {
+            for (const RECT& part : parts) m_core.backend().Present(Rec(top)->native, Rec(top)->picture.get(), part);
+            return;
+        }
+        area = inside.bounds();
+    }
     m_core.backend().Present(Rec(top)->native, Rec(top)->picture.get(), area);
 }
 

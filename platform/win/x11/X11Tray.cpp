@@ -107,6 +107,7 @@ void X11Tray::SetTip(NativeId id, const std::wstring& tip) {
     auto it = m_icons.find(id);
     if (it == m_icons.end()) return;
     Icon& icon = *it->second;
+    if (icon.tip == tip) return;  // a blinking icon's tip changes once a second, not at every tick
     icon.tip = tip;
     if (icon.window) m_props.SetTitle(icon.window.get(), tip);
     if (m_tipIcon == id) {
