@@ -1,5 +1,7 @@
 #include "PortalSession.h"
 
+#include "glib/GObjectPtr.h"
+
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
 #include <unistd.h>
@@ -23,35 +25,6 @@ constexpr int kUserMs = 180000;
 
 enum : uint32_t { kSourceMonitor = 1, kCursorHidden = 1, kCursorEmbedded = 2 };
 
-template <typename T>
-struct GObjectUnref {
-    void operator()(T* p) const {
-        if (p) g_object_unref(p);
-    }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
-
-struct GVariantUnref {
-    void operator()(GVariant* v) const {
-        if (v) g_variant_unref(v);
-    }
-};
-using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
-
-struct GErrorFree {
-    void operator()(GError* e) const {
-        if (e) g_error_free(e);
-    }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
-struct GMainContextUnref {
-    void operator()(GMainContext* c) const {
-        if (c) g_main_context_unref(c);
-    }
-};
-
 std::string Text(const GError* e) { return e && e->message ? e->message : "unknown error"; }
 
 std::string NextToken() {
@@ -63,7 +36,7 @@ std::string NextToken() {
 
 struct PortalSession::Bus {
     GObjectPtr<GDBusConnection> connection;
-    std::unique_ptr<GMainContext, GMainContextUnref> context{g_main_context_new()};
+    GMainContextPtr context{g_main_context_new()};
     std::string portalOwner;  // the portal's unique name; only it may answer
     std::string senderPath;   // our unique name as the portal spells it in request paths
     std::string sessionHandle;
@@ -170,7 +143,7 @@ int PortalSession::TakePipeWireFd() {
 bool PortalSession::Open(bool embedCursor, std::string& error) {
     m_bus = std::make_unique<Bus>();
     GError* raw = nullptr;
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw);
+    GMallocPtr<gchar> address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     if (!address) {
         error = "no D-Bus session bus for the desktop portal: " + Text(raw);
         if (raw) g_error_free(raw);
@@ -178,9 +151,9 @@ bool PortalSession::Open(bool embedCursor, std::string& error) {
     }
     // A private connection: the portal closes the session when it goes.
     m_bus->connection.reset(g_dbus_connection_new_for_address_sync(
-        address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        address.get(), static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &raw));
-    g_free(address);
+    address.reset();
     if (!m_bus->connection) {
         error = "cannot connect to the D-Bus session bus: " + Text(raw);
         if (raw) g_error_free(raw);

@@ -9,13 +9,6 @@ namespace kte {
 PulseAudioSource::PulseAudioSource(std::string sourceName, std::string portName)
     : m_source(std::move(sourceName)), m_port(std::move(portName)) {}
 
-PulseAudioSource::~PulseAudioSource() {
-    if (m_stream) {
-        pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
-    }
-}
-
 bool PulseAudioSource::Open(int rate, int channels, std::string& error) {
     m_channels = channels > 0 ? channels : 2;
     m_pulse = std::make_unique<PulseConnection>("Orvalo capture");
@@ -30,7 +23,7 @@ bool PulseAudioSource::Open(int rate, int channels, std::string& error) {
     spec.format = PA_SAMPLE_S16LE;
     spec.rate = static_cast<uint32_t>(rate > 0 ? rate : 48000);
     spec.channels = static_cast<uint8_t>(m_channels);
-    m_stream = pa_stream_new(m_pulse->Context(), "Recording", &spec, nullptr);
+    m_stream.reset(pa_stream_new(m_pulse->Context(), "Recording", &spec, nullptr));
     if (!m_stream) {
         error = "cannot create a record stream";
         return false;
@@ -40,12 +33,12 @@ bool PulseAudioSource::Open(int rate, int channels, std::string& error) {
     attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20000, &spec));  // 20 ms blocks
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
                                                 PA_STREAM_ADJUST_LATENCY);
-    if (pa_stream_connect_record(m_stream, m_source.empty() ? nullptr : m_source.c_str(), &attr, flags) < 0) {
+    if (pa_stream_connect_record(m_stream.get(), m_source.empty() ? nullptr : m_source.c_str(), &attr, flags) < 0) {
         error = "cannot connect the record stream";
         return false;
     }
-    if (!m_pulse->RunUntil([&] { return pa_stream_get_state(m_stream) != PA_STREAM_CREATING; }, 3000) ||
-        pa_stream_get_state(m_stream) != PA_STREAM_READY) {
+    if (!m_pulse->RunUntil([&] { return pa_stream_get_state(m_stream.get()) != PA_STREAM_CREATING; }, 3000) ||
+        pa_stream_get_state(m_stream.get()) != PA_STREAM_READY) {
         error = "the audio input cannot be opened";
         return false;
     }
@@ -57,25 +50,25 @@ AudioSource::ReadResult PulseAudioSource::Read(std::vector<int16_t>& out, int64_
     const int64_t deadline = RecordClock::Now() + static_cast<int64_t>(timeoutMs) * 1000000;
     const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
     for (;;) {
-        pa_stream_state_t st = pa_stream_get_state(m_stream);
+        pa_stream_state_t st = pa_stream_get_state(m_stream.get());
         if (st != PA_STREAM_READY || pa_context_get_state(m_pulse->Context()) != PA_CONTEXT_READY) {
             error = "the audio input is gone";
             return ReadResult::Failed;
         }
-        size_t readable = pa_stream_readable_size(m_stream);
+        size_t readable = pa_stream_readable_size(m_stream.get());
         if (readable != static_cast<size_t>(-1) && readable > 0) {
             pa_usec_t latency = 0;
             int negative = 0;
             int64_t now = RecordClock::Now();
-            if (pa_stream_get_latency(m_stream, &latency, &negative) < 0) latency = 0;
+            if (pa_stream_get_latency(m_stream.get(), &latency, &negative) < 0) latency = 0;
             int64_t lat = negative ? -static_cast<int64_t>(latency) : static_cast<int64_t>(latency);
             // The oldest byte waiting was recorded `latency` ago.
             firstTime = now - lat * 1000;
             const size_t before = out.size();
-            while (pa_stream_readable_size(m_stream) > 0) {
+            while (pa_stream_readable_size(m_stream.get()) > 0) {
                 const void* data = nullptr;
                 size_t n = 0;
-                if (pa_stream_peek(m_stream, &data, &n) < 0) {
+                if (pa_stream_peek(m_stream.get(), &data, &n) < 0) {
                     error = "reading the audio input failed";
                     return ReadResult::Failed;
                 }
@@ -85,7 +78,7 @@ AudioSource::ReadResult PulseAudioSource::Read(std::vector<int16_t>& out, int64_
                 } else {
                     m_partial.insert(m_partial.end(), n, 0);  // a hole: silence
                 }
-                pa_stream_drop(m_stream);
+                pa_stream_drop(m_stream.get());
             }
             size_t whole = m_partial.size() / frameBytes * frameBytes;
             if (whole) {

@@ -11,7 +11,6 @@ namespace kte {
 class PulseAudioSource : public AudioSource {
 public:
     PulseAudioSource(std::string sourceName, std::string portName);
-    ~PulseAudioSource() override;
 
     bool Open(int rate, int channels, std::string& error) override;
     ReadResult Read(std::vector<int16_t>& out, int64_t& firstTime, int timeoutMs, std::string& error) override;
@@ -20,7 +19,7 @@ private:
     std::string m_source, m_port;
     int m_channels = 2;
     std::unique_ptr<PulseConnection> m_pulse;
-    pa_stream* m_stream = nullptr;
+    PulseStreamPtr m_stream;  // declared after m_pulse: released before its context
     std::vector<uint8_t> m_partial;  // bytes of an incomplete sample frame
 };
 

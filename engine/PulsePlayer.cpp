@@ -1,7 +1,8 @@
 #include "PulsePlayer.h"
 
+#include "pulse/PulsePtr.h"
+
 #include <pulse/error.h>
-#include <pulse/simple.h>
 
 namespace kte {
 
@@ -31,20 +32,17 @@ void PulsePlayer::Run() {
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     int err = 0;
-    pa_simple* s = pa_simple_new(nullptr, "Orvalo", PA_STREAM_PLAYBACK, m_sink.empty() ? nullptr : m_sink.c_str(),
-                                 "Preview", &spec, nullptr, &attr, &err);
+    PulseSimplePtr s(pa_simple_new(nullptr, "Orvalo", PA_STREAM_PLAYBACK, m_sink.empty() ? nullptr : m_sink.c_str(),
+                                   "Preview", &spec, nullptr, &attr, &err));
     for (;;) {
         auto block = m_queue.Pop(std::chrono::milliseconds(200));
         if (!block) {
             if (m_queue.ClosedAndEmpty()) break;
             continue;
         }
-        if (s && pa_simple_write(s, block->data(), block->size() * sizeof(float), &err) < 0) {
-            pa_simple_free(s);
-            s = nullptr;  // the output is gone: keep draining, play nothing
-        }
+        if (s && pa_simple_write(s.get(), block->data(), block->size() * sizeof(float), &err) < 0)
+            s.reset();  // the output is gone: keep draining, play nothing
     }
-    if (s) pa_simple_free(s);
 }
 
 }  // namespace kte

@@ -1,5 +1,6 @@
 #include "OrvaloResources.h"
 
+#include "cairo/CairoPtr.h"
 #include "mfc/DialogTemplate.h"
 #include "resources/Resources.h"
 
@@ -42,12 +43,12 @@ void COrvaloResources::Register() {
 void COrvaloResources::DrawBadge(cairo_t* cr) {
     // A dark disc lit from the top left, with a darker rim.
     cairo_arc(cr, kCentre, kCentre, 15.0, 0, 2 * M_PI);
-    cairo_pattern_t* body = cairo_pattern_create_radial(11, 10, 2, kCentre, kCentre, 16);
+    CairoPatternPtr pattern(cairo_pattern_create_radial(11, 10, 2, kCentre, kCentre, 16));
+    cairo_pattern_t* body = pattern.get();
     cairo_pattern_add_color_stop_rgb(body, 0, 0x50 / 255.0, 0x56 / 255.0, 0x60 / 255.0);
     cairo_pattern_add_color_stop_rgb(body, 1, 0x1a / 255.0, 0x1d / 255.0, 0x22 / 255.0);
     cairo_set_source(cr, body);
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(body);
     cairo_set_source_rgba(cr, 0.03, 0.03, 0.04, 0.9);
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
@@ -56,22 +57,23 @@ void COrvaloResources::DrawBadge(cairo_t* cr) {
 void COrvaloResources::DrawDot(cairo_t* cr, double radius, double r, double g, double b) {
     // A flat dot with a soft highlight towards the top left.
     cairo_arc(cr, kCentre, kCentre, radius, 0, 2 * M_PI);
-    cairo_pattern_t* fill =
-        cairo_pattern_create_radial(kCentre - radius * 0.35, kCentre - radius * 0.4, 0, kCentre, kCentre, radius);
+    CairoPatternPtr pattern(
+        cairo_pattern_create_radial(kCentre - radius * 0.35, kCentre - radius * 0.4, 0, kCentre, kCentre, radius));
+    cairo_pattern_t* fill = pattern.get();
     cairo_pattern_add_color_stop_rgb(fill, 0, std::min(1.0, r + 0.25), std::min(1.0, g + 0.25),
                                      std::min(1.0, b + 0.25));
     cairo_pattern_add_color_stop_rgb(fill, 0.45, r, g, b);
     cairo_pattern_add_color_stop_rgb(fill, 1, r * 0.8, g * 0.8, b * 0.8);
     cairo_set_source(cr, fill);
     cairo_fill(cr);
-    cairo_pattern_destroy(fill);
 }
 
 cairo_surface_t* COrvaloResources::Icon(int id, int size) {
     const bool ours = id == kIconProgram || id == kIconPaused || id == kIconBlinkOn || id == kIconBlinkOff;
     if (!ours || size <= 0) return nullptr;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
-    cairo_t* cr = cairo_create(s);
+    CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, size, size);
+    CairoPtr context = MakeCairo(s.get());
+    cairo_t* cr = context.get();
     cairo_scale(cr, size / kGrid, size / kGrid);
     DrawBadge(cr);
     switch (id) {
@@ -92,14 +94,15 @@ cairo_surface_t* COrvaloResources::Icon(int id, int size) {
     case kIconBlinkOff: DrawDot(cr, 4.5, 0.42, 0.1, 0.09); break;
     default: break;
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    return s;
+    context.reset();
+    cairo_surface_flush(s.get());
+    return s.release();  // the registry's caller owns it
 }
 
 cairo_surface_t* COrvaloResources::CrossHair() {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kCursorSize, kCursorSize);
-    cairo_t* cr = cairo_create(s);
+    CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, kCursorSize, kCursorSize);
+    CairoPtr context = MakeCairo(s.get());
+    cairo_t* cr = context.get();
     // Whole pixels only: a cursor must be crisp.
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_source_rgb(cr, 1, 0, 0);
@@ -114,7 +117,7 @@ cairo_surface_t* COrvaloResources::CrossHair() {
             if (edge && (x + y) % 2 == 0) cairo_rectangle(cr, x, y, 1, 1);
         }
     cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    return s;
+    context.reset();
+    cairo_surface_flush(s.get());
+    return s.release();  // the registry's caller owns it
 }

@@ -6,7 +6,8 @@
 //     moving scene,
 //   - grim, the usual screenshot tool of such desktops, once per frame.
 // Prints CPU per recorded frame, the receive-and-convert CPU per picture of
-// the PipeWire thread, and frames dropped.
+// the PipeWire thread, frames dropped, and the CPU the Wayland desktop's own
+// processes spent meanwhile.
 //
 //   build/bin/wayland_screen_bench [SECONDS]
 #include "KtCaptureEngine.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/resource.h>
 #include <thread>
@@ -45,6 +47,35 @@ double ThreadCpu(const std::string& name) {
             std::string comm;
             std::getline(std::ifstream(base + "/comm"), comm);
             if (comm != name) continue;
+            std::string stat;
+            std::getline(std::ifstream(base + "/stat"), stat);
+            std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+            std::string field;
+            unsigned long long utime = 0, stime = 0;
+            for (int i = 3; i <= 15 && rest >> field; ++i) {
+                if (i == 14) utime = std::stoull(field);
+                if (i == 15) stime = std::stoull(field);
+            }
+            total += (utime + stime) / tick;
+        }
+        closedir(d);
+    }
+    return total;
+}
+
+// CPU seconds of the processes whose XDG_RUNTIME_DIR is `runtime` (the
+// private desktop's compositor, portal, PipeWire and clients), alive now.
+double DesktopCpu(const std::string& runtime) {
+    double total = 0;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const std::string key = "XDG_RUNTIME_DIR=" + runtime + std::string(1, '\0');
+    if (DIR* d = opendir("/proc")) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+            const std::string base = std::string("/proc/") + e->d_name;
+            std::ifstream env(base + "/environ", std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(env)), std::istreambuf_iterator<char>());
+            if (text.find(key) == std::string::npos) continue;
             std::string stat;
             std::getline(std::ifstream(base + "/stat"), stat);
             std::istringstream rest(stat.substr(stat.rfind(')') + 2));
@@ -133,7 +164,13 @@ int main(int argc, char** argv) {
         const pid_t top = desktop.StartClient({"foot", "--", "top", "-d", "0.1"});
         std::this_thread::sleep_for(std::chrono::seconds(1));
         setenv("ORVALO_SCREEN_SOURCE", "portal", 1);
+        const std::string runtime = desktop.LogFolder() + "/run";
+        const double desktop0 = DesktopCpu(runtime);
         Print("engine, desktop portal (Wayland)", Record(dir / "portal.avi", seconds, true));
+        // Not in the line above: the desktop's own work for the cast, which
+        // competes with the engine for the same cores.
+        std::printf("%-34s %8.2f   (compositor, portal, PipeWire, terminal over the recording)\n", "  the Wayland desktop's processes",
+                    DesktopCpu(runtime) - desktop0);
 
         // grim: one screenshot per frame time, as a recorder built on it would.
         const int shots = 60;

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Builds the skin loader fuzz target with clang/libFuzzer and runs it.
 #   fuzz/skinui/run.sh [seconds]       (default 600)
-# Output: build-fuzz-skinui/ (binary, corpus, log). Installs clang if missing.
+# Output: build-fuzz-skinui/ (binary, corpus, log). Installs clang and its
+# runtimes if missing.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${BUILD_DIR:-$root/build-fuzz-skinui}"
 seconds="${1:-600}"
 
-if ! command -v clang++ >/dev/null; then
+# clang and its sanitizer and libFuzzer runtimes (a recommendation of clang,
+# so not there after an install without recommendations).
+missing=()
+for p in clang libclang-rt-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-recommends clang >/dev/null
+  $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 cmake -S "$here" -B "$build" -DFUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -27,32 +27,30 @@ bool Supported(Gdiplus::PixelFormat f) {
 
 int BytesPerPixel(Gdiplus::PixelFormat f) { return f == PixelFormat24bppRGB ? 3 : 4; }
 
-cairo_surface_t* NewSurface(int w, int h, bool opaque) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+CairoSurfacePtr NewSurface(int w, int h, bool opaque) {
+    CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
     if (opaque) {
-        cairo_t* cr = cairo_create(s);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+        CairoPtr cr = MakeCairo(s.get());
+        cairo_set_source_rgb(cr.get(), 0, 0, 0);
+        cairo_paint(cr.get());
     }
     return s;
 }
 
 // Copies (x, y, w, h) of `src` into a new surface; formats without alpha
 // come out opaque.
-cairo_surface_t* CopyRect(cairo_surface_t* src, int x, int y, int w, int h, bool opaque) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
+CairoSurfacePtr CopyRect(cairo_surface_t* src, int x, int y, int w, int h, bool opaque) {
+    CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
+    CairoPtr cr = MakeCairo(s.get());
     if (opaque) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_rgb(cr.get(), 0, 0, 0);
+        cairo_paint(cr.get());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
     } else {
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
     }
-    cairo_set_source_surface(cr, src, -x, -y);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    cairo_set_source_surface(cr.get(), src, -x, -y);
+    cairo_paint(cr.get());
     return s;
 }
 
@@ -63,7 +61,7 @@ uint32_t* Row(cairo_surface_t* s, int y) {
 
 }  // namespace
 
-Bitmap::Bitmap(cairo_surface_t* surface, Gdiplus::PixelFormat format) : Image(surface, format, Ok) {}
+Bitmap::Bitmap(CairoSurfacePtr surface, Gdiplus::PixelFormat format) : Image(std::move(surface), format, Ok) {}
 
 Bitmap::Bitmap(const WCHAR* filename, BOOL) { loadFile(filename); }
 
@@ -83,10 +81,10 @@ Bitmap::Bitmap(INT w, INT h, INT stride, Gdiplus::PixelFormat format, BYTE* scan
     }
     m_surface = NewSurface(w, h, false);
     m_format = format;
-    cairo_surface_flush(m_surface);
+    cairo_surface_flush(m_surface.get());
     for (int y = 0; y < h; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(scan0 + static_cast<std::ptrdiff_t>(y) * stride);
-        uint32_t* out = Row(m_surface, y);
+        uint32_t* out = Row(m_surface.get(), y);
         for (int x = 0; x < w; ++x) {
             uint32_t p = in[x];
             if (format == PixelFormat32bppARGB)
@@ -96,34 +94,34 @@ Bitmap::Bitmap(INT w, INT h, INT stride, Gdiplus::PixelFormat format, BYTE* scan
             out[x] = p;
         }
     }
-    cairo_surface_mark_dirty(m_surface);
+    cairo_surface_mark_dirty(m_surface.get());
 }
 
-Bitmap::~Bitmap() { delete m_lock; }
+Bitmap::~Bitmap() = default;
 
 Bitmap* Bitmap::FromFile(const WCHAR* filename, BOOL useIcm) { return new Bitmap(filename, useIcm); }
 
 Bitmap* Bitmap::FromHBITMAP(HBITMAP hbm, void*) {
     auto* gb = dynamic_cast<GdiBitmap*>(hbm);
     if (!gb) {
-        auto* b = new Bitmap(static_cast<cairo_surface_t*>(nullptr), PixelFormat32bppRGB);
+        auto* b = new Bitmap(CairoSurfacePtr(), PixelFormat32bppRGB);
         b->m_lastStatus = b->m_loadStatus = InvalidParameter;
         return b;
     }
     int w = gb->width(), h = gb->height();
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
     cairo_surface_t* src = gb->surface();
     cairo_surface_flush(src);
-    cairo_surface_flush(s);
+    cairo_surface_flush(s.get());
     // The colour bytes as they are, made opaque: alpha is not part of a GDI
     // bitmap.
     for (int y = 0; y < h; ++y) {
         const uint32_t* in = Row(src, y);
-        uint32_t* out = Row(s, y);
+        uint32_t* out = Row(s.get(), y);
         for (int x = 0; x < w; ++x) out[x] = in[x] | 0xFF000000u;
     }
-    cairo_surface_mark_dirty(s);
-    return new Bitmap(s, PixelFormat32bppRGB);
+    cairo_surface_mark_dirty(s.get());
+    return new Bitmap(std::move(s), PixelFormat32bppRGB);
 }
 
 Bitmap* Bitmap::Clone(const Rect& r, Gdiplus::PixelFormat format) const {
@@ -141,7 +139,7 @@ Bitmap* Bitmap::Clone(INT x, INT y, INT w, INT h, Gdiplus::PixelFormat format) c
         m_lastStatus = InvalidParameter;
         return nullptr;
     }
-    return new Bitmap(CopyRect(m_surface, x, y, w, h, !HasAlpha(format)), format);
+    return new Bitmap(CopyRect(m_surface.get(), x, y, w, h, !HasAlpha(format)), format);
 }
 
 Image* Bitmap::Clone() const {
@@ -158,8 +156,8 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, Gdiplus::PixelFormat forma
         return m_lastStatus = InvalidParameter;
     int bpp = BytesPerPixel(format);
     if ((flags & ImageLockModeUserInputBuf) && !data->Scan0) return m_lastStatus = InvalidParameter;
-    if (!m_lock) m_lock = new Lock;
-    Lock* lock = m_lock;
+    if (!m_lock) m_lock = std::make_unique<Lock>();
+    Lock* lock = m_lock.get();
     lock->rect = r;
     lock->flags = flags;
     lock->format = format;
@@ -174,9 +172,9 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, Gdiplus::PixelFormat forma
     data->Reserved = reinterpret_cast<UINT_PTR>(lock);
 
     if (flags & ImageLockModeRead) {
-        cairo_surface_flush(m_surface);
+        cairo_surface_flush(m_surface.get());
         for (int y = 0; y < r.Height; ++y) {
-            const uint32_t* in = Row(m_surface, r.Y + y) + r.X;
+            const uint32_t* in = Row(m_surface.get(), r.Y + y) + r.X;
             auto* out = static_cast<unsigned char*>(data->Scan0) + static_cast<std::ptrdiff_t>(y) * data->Stride;
             for (int x = 0; x < r.Width; ++x) {
                 uint32_t p = in[x];
@@ -197,14 +195,14 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, Gdiplus::PixelFormat forma
 }
 
 Status Bitmap::UnlockBits(BitmapData* data) {
-    if (!m_locked || !data || reinterpret_cast<Lock*>(data->Reserved) != m_lock) return m_lastStatus = WrongState;
-    Lock* lock = m_lock;
+    if (!m_locked || !data || reinterpret_cast<Lock*>(data->Reserved) != m_lock.get()) return m_lastStatus = WrongState;
+    Lock* lock = m_lock.get();
     if (lock->flags & ImageLockModeWrite) {
         const Rect& r = lock->rect;
         int bpp = BytesPerPixel(lock->format);
-        cairo_surface_flush(m_surface);
+        cairo_surface_flush(m_surface.get());
         for (int y = 0; y < r.Height; ++y) {
-            uint32_t* out = Row(m_surface, r.Y + y) + r.X;
+            uint32_t* out = Row(m_surface.get(), r.Y + y) + r.X;
             const auto* in = static_cast<const unsigned char*>(data->Scan0) + static_cast<std::ptrdiff_t>(y) * data->Stride;
             for (int x = 0; x < r.Width; ++x) {
                 uint32_t p;
@@ -219,7 +217,7 @@ Status Bitmap::UnlockBits(BitmapData* data) {
                 out[x] = p;
             }
         }
-        cairo_surface_mark_dirty(m_surface);
+        cairo_surface_mark_dirty(m_surface.get());
     }
     data->Reserved = 0;
     m_locked = false;
@@ -229,32 +227,31 @@ Status Bitmap::UnlockBits(BitmapData* data) {
 Status Bitmap::GetPixel(INT x, INT y, Color* color) const {
     if (!m_surface || !color || x < 0 || y < 0 || x >= INT(GetWidth()) || y >= INT(GetHeight()))
         return m_lastStatus = InvalidParameter;
-    cairo_surface_flush(m_surface);
-    *color = Color(gdipluspx::Unpremultiply(Row(m_surface, y)[x]));
+    cairo_surface_flush(m_surface.get());
+    *color = Color(gdipluspx::Unpremultiply(Row(m_surface.get(), y)[x]));
     return Ok;
 }
 
 Status Bitmap::SetPixel(INT x, INT y, const Color& color) {
     if (!m_surface || x < 0 || y < 0 || x >= INT(GetWidth()) || y >= INT(GetHeight()))
         return m_lastStatus = InvalidParameter;
-    cairo_surface_flush(m_surface);
+    cairo_surface_flush(m_surface.get());
     uint32_t p = gdipluspx::Premultiply(color.GetValue());
     if (!HasAlpha(m_format)) p = color.GetValue() | 0xFF000000u;
-    Row(m_surface, y)[x] = p;
-    cairo_surface_mark_dirty(m_surface);
+    Row(m_surface.get(), y)[x] = p;
+    cairo_surface_mark_dirty(m_surface.get());
     return Ok;
 }
 
 Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* out) const {
     if (!m_surface || !out) return m_lastStatus = InvalidParameter;
-    auto* gb = new GdiBitmap(INT(GetWidth()), INT(GetHeight()));
-    cairo_t* cr = cairo_create(gb->surface());
+    auto* gb = new GdiBitmap(INT(GetWidth()), INT(GetHeight()));  // the caller's, freed by DeleteObject
+    CairoPtr cr = MakeCairo(gb->surface());
     Color bg = background;
-    cairo_set_source_rgba(cr, bg.GetR() / 255.0, bg.GetG() / 255.0, bg.GetB() / 255.0, bg.GetA() / 255.0);
-    cairo_paint(cr);
-    cairo_set_source_surface(cr, m_surface, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    cairo_set_source_rgba(cr.get(), bg.GetR() / 255.0, bg.GetG() / 255.0, bg.GetB() / 255.0, bg.GetA() / 255.0);
+    cairo_paint(cr.get());
+    cairo_set_source_surface(cr.get(), m_surface.get(), 0, 0);
+    cairo_paint(cr.get());
     *out = gb;
     return Ok;
 }

@@ -4,6 +4,8 @@
 #include "gdiplus/Color.h"
 #include "gdiplus/Image.h"
 
+#include <memory>
+
 namespace Gdiplus {
 
 class Bitmap : public Image {
@@ -40,12 +42,11 @@ public:
 
 private:
     friend class Image;
-    // Takes ownership of `surface`.
-    Bitmap(cairo_surface_t* surface, Gdiplus::PixelFormat format);
+    Bitmap(CairoSurfacePtr surface, Gdiplus::PixelFormat format);
     // The lock state; its buffer is kept between locks so that repeated
     // LockBits calls (one per repaint) do not allocate.
     struct Lock;
-    Lock* m_lock = nullptr;
+    std::unique_ptr<Lock> m_lock;
     bool m_locked = false;
 };
 

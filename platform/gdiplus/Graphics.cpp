@@ -27,51 +27,46 @@ Graphics::Graphics(HDC hdc) : m_hdc(hdc) {
     // The DC's clip stays for the life of this graphics.
     if (hdc->hasClip()) {
         const RECT& c = hdc->clip();
-        cairo_rectangle(m_cr, c.left, c.top, c.right - c.left, c.bottom - c.top);
-        cairo_clip(m_cr);
+        cairo_rectangle(m_cr.get(), c.left, c.top, c.right - c.left, c.bottom - c.top);
+        cairo_clip(m_cr.get());
     }
     if (hdc->hasExtraClip()) {
         for (const RECT& r : hdc->extraClip())
-            if (r.right > r.left && r.bottom > r.top) cairo_rectangle(m_cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        cairo_clip(m_cr);
+            if (r.right > r.left && r.bottom > r.top) cairo_rectangle(m_cr.get(), r.left, r.top, r.right - r.left, r.bottom - r.top);
+        cairo_clip(m_cr.get());
     }
 }
 
 void Graphics::init(cairo_surface_t* surface, int originX, int originY) {
-    m_surface = cairo_surface_reference(surface);
-    m_cr = cairo_create(surface);
+    m_surface = ShareSurface(surface);
+    m_cr = MakeCairo(surface);
     m_originX = originX;
     m_originY = originY;
 }
 
 Graphics::~Graphics() {
-    if (m_ownHdc) ReleaseHDC(m_ownHdc);
-    if (m_cr) {
-        cairo_surface_flush(m_surface);
-        cairo_destroy(m_cr);
-    }
-    if (m_surface) cairo_surface_destroy(m_surface);
+    if (m_ownHdc) ReleaseHDC(m_ownHdc.get());
+    if (m_cr.get()) cairo_surface_flush(m_surface.get());
 }
 
 HDC Graphics::GetHDC() {
     if (!m_cr) return nullptr;
     if (m_hdc) return m_hdc;
-    if (m_ownHdc) return m_ownHdc;
-    cairo_surface_flush(m_surface);
-    m_ownHdc = new DeviceContext(m_surface);
+    if (m_ownHdc) return m_ownHdc.get();
+    cairo_surface_flush(m_surface.get());
+    m_ownHdc = std::make_unique<DeviceContext>(m_surface.get());
     m_ownHdc->setMemory(true);  // a bitmap keeps its alpha
-    return m_ownHdc;
+    return m_ownHdc.get();
 }
 
 void Graphics::ReleaseHDC(HDC hdc) {
-    if (!hdc || hdc != m_ownHdc) return;
-    delete m_ownHdc;
-    m_ownHdc = nullptr;
-    cairo_surface_mark_dirty(m_surface);
+    if (!hdc || hdc != m_ownHdc.get()) return;
+    m_ownHdc.reset();
+    cairo_surface_mark_dirty(m_surface.get());
 }
 
 Status Graphics::Flush(FlushIntention) {
-    if (m_surface) cairo_surface_flush(m_surface);
+    if (m_surface.get()) cairo_surface_flush(m_surface.get());
     return Ok;
 }
 
@@ -161,9 +156,9 @@ Status Graphics::GetClipBounds(RectF* rect) const {
     if (m_hasClip) {
         *rect = RectF(REAL(m_clip[0]), REAL(m_clip[1]), REAL(std::max(0.0, m_clip[2] - m_clip[0])),
                       REAL(std::max(0.0, m_clip[3] - m_clip[1])));
-    } else if (m_surface) {
-        *rect = RectF(REAL(-m_originX), REAL(-m_originY), REAL(cairo_image_surface_get_width(m_surface)),
-                      REAL(cairo_image_surface_get_height(m_surface)));
+    } else if (m_surface.get()) {
+        *rect = RectF(REAL(-m_originX), REAL(-m_originY), REAL(cairo_image_surface_get_width(m_surface.get())),
+                      REAL(cairo_image_surface_get_height(m_surface.get())));
     } else {
         *rect = RectF();
     }
@@ -192,23 +187,23 @@ TextAntialias Graphics::textAntialias() const {
 }
 
 cairo_t* Graphics::begin(Kind kind) {
-    cairo_save(m_cr);
-    cairo_identity_matrix(m_cr);
-    cairo_translate(m_cr, m_originX, m_originY);
+    cairo_save(m_cr.get());
+    cairo_identity_matrix(m_cr.get());
+    cairo_translate(m_cr.get(), m_originX, m_originY);
     if (m_hasClip) {
-        cairo_rectangle(m_cr, m_clip[0], m_clip[1], m_clip[2] - m_clip[0], m_clip[3] - m_clip[1]);
-        cairo_clip(m_cr);
+        cairo_rectangle(m_cr.get(), m_clip[0], m_clip[1], m_clip[2] - m_clip[0], m_clip[3] - m_clip[1]);
+        cairo_clip(m_cr.get());
     }
-    cairo_set_operator(m_cr, m_compositing == CompositingModeSourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+    cairo_set_operator(m_cr.get(), m_compositing == CompositingModeSourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
     if (kind == Kind::Geometry) {
-        cairo_set_antialias(m_cr, smooth() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-        if (halfOffset()) cairo_translate(m_cr, 0.5, 0.5);
+        cairo_set_antialias(m_cr.get(), smooth() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+        if (halfOffset()) cairo_translate(m_cr.get(), 0.5, 0.5);
     }
-    cairo_transform(m_cr, &m_world);
-    return m_cr;
+    cairo_transform(m_cr.get(), &m_world);
+    return m_cr.get();
 }
 
-void Graphics::end() { cairo_restore(m_cr); }
+void Graphics::end() { cairo_restore(m_cr.get()); }
 
 Status Graphics::fill(const Brush* brush, FillMode mode, const std::function<void(cairo_t*)>& path) {
     if (!m_cr) return fail(InvalidParameter);
@@ -361,24 +356,23 @@ Status Graphics::drawImage(Image* image, double dx, double dy, double dw, double
     // pixels from beyond it (neighbouring frames of a strip).
     int ix = int(std::floor(sx)), iy = int(std::floor(sy));
     int iw2 = int(std::ceil(sx + sw)) - ix, ih2 = int(std::ceil(sy + sh)) - iy;
-    cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw2, ih2);
+    CairoSurfacePtr part = MakeImageSurface(CAIRO_FORMAT_ARGB32, iw2, ih2);
     {
-        cairo_t* c = cairo_create(part);
-        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(c, img, -ix, -iy);
-        cairo_paint(c);
-        cairo_destroy(c);
+        CairoPtr c = MakeCairo(part.get());
+        cairo_set_operator(c.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(c.get(), img, -ix, -iy);
+        cairo_paint(c.get());
     }
     double alpha = 1.0;
     if (attributes && attributes->hasMatrix() && !attributes->alphaOnly(&alpha)) {
-        cairo_surface_flush(part);
-        unsigned char* data = cairo_image_surface_get_data(part);
-        int stride = cairo_image_surface_get_stride(part);
+        cairo_surface_flush(part.get());
+        unsigned char* data = cairo_image_surface_get_data(part.get());
+        int stride = cairo_image_surface_get_stride(part.get());
         for (int y = 0; y < ih2; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
             for (int x = 0; x < iw2; ++x) row[x] = attributes->apply(row[x]);
         }
-        cairo_surface_mark_dirty(part);
+        cairo_surface_mark_dirty(part.get());
     }
 
     cairo_t* cr = begin(Kind::Image);
@@ -387,7 +381,7 @@ Status Graphics::drawImage(Image* image, double dx, double dy, double dw, double
     cairo_translate(cr, dx, dy);
     cairo_scale(cr, dw / sw, dh / sh);
     cairo_translate(cr, ix - sx, iy - sy);
-    cairo_set_source_surface(cr, part, 0, 0);
+    cairo_set_source_surface(cr, part.get(), 0, 0);
     cairo_filter_t filter;
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
@@ -409,7 +403,6 @@ Status Graphics::drawImage(Image* image, double dx, double dy, double dw, double
     else
         cairo_paint_with_alpha(cr, alpha);
     end();
-    cairo_surface_destroy(part);
     return Ok;
 }
 

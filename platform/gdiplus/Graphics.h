@@ -21,9 +21,10 @@
 #include "gdiplus/Pen.h"
 #include "gdiplus/StringFormat.h"
 
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Gdiplus {
@@ -181,12 +182,12 @@ private:
         return s;
     }
 
-    cairo_t* m_cr = nullptr;
-    cairo_surface_t* m_surface = nullptr;
+    CairoSurfacePtr m_surface;  // one reference to the target
+    CairoPtr m_cr;
     int m_originX = 0;
     int m_originY = 0;
-    HDC m_hdc = nullptr;     // the DC this graphics was made on
-    HDC m_ownHdc = nullptr;  // the DC handed out by GetHDC
+    HDC m_hdc = nullptr;                      // the DC this graphics was made on
+    std::unique_ptr<DeviceContext> m_ownHdc;  // the DC handed out by GetHDC
     SmoothingMode m_smoothing = SmoothingModeDefault;
     InterpolationMode m_interpolation = InterpolationModeDefault;
     TextRenderingHint m_textHint = TextRenderingHintSystemDefault;

@@ -1,5 +1,6 @@
 #include "gdiplus/GraphicsPath.h"
 
+#include "cairo/CairoPtr.h"
 #include "gdiplus/StringLayout.h"
 
 #include <cmath>
@@ -17,15 +18,12 @@ void GraphicsPath::appendTo(cairo_t* cr) const {
 
 template <class F>
 void GraphicsPath::edit(F add) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* cr = cairo_create(s);
-    appendTo(cr);
-    add(cr);
-    cairo_path_t* p = cairo_copy_path(cr);
+    CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_A8, 1, 1);
+    CairoPtr cr = MakeCairo(s.get());
+    appendTo(cr.get());
+    add(cr.get());
+    CairoPathPtr p(cairo_copy_path(cr.get()));
     m_data.assign(p->data, p->data + p->num_data);
-    cairo_path_destroy(p);
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
 }
 
 Status GraphicsPath::Reset() {
@@ -147,13 +145,11 @@ Status GraphicsPath::GetBounds(RectF* bounds, const void*, const Pen*) const {
         *bounds = RectF();
         return Ok;
     }
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* cr = cairo_create(s);
-    appendTo(cr);
+    CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_A8, 1, 1);
+    CairoPtr cr = MakeCairo(s.get());
+    appendTo(cr.get());
     double x1, y1, x2, y2;
-    cairo_path_extents(cr, &x1, &y1, &x2, &y2);
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
+    cairo_path_extents(cr.get(), &x1, &y1, &x2, &y2);
     *bounds = RectF(REAL(x1), REAL(y1), REAL(x2 - x1), REAL(y2 - y1));
     return Ok;
 }

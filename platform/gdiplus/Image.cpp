@@ -2,6 +2,7 @@
 
 #include "gdi/TextLayout.h"
 #include "gdiplus/Bitmap.h"
+#include "glib/GObjectPtr.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <sys/stat.h>
@@ -18,17 +19,19 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Pixbuf (straight alpha RGBA or RGB bytes) to a premultiplied ARGB32 surface.
-cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pb) {
+// Pixbuf (straight alpha RGBA or RGB bytes) to a premultiplied ARGB32 surface;
+// null when cairo cannot hold a picture that large.
+CairoSurfacePtr SurfaceFromPixbuf(GdkPixbuf* pb) {
     int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
     int n = gdk_pixbuf_get_n_channels(pb);
     bool alpha = gdk_pixbuf_get_has_alpha(pb);
     int srcStride = gdk_pixbuf_get_rowstride(pb);
     const guchar* src = gdk_pixbuf_read_pixels(pb);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_surface_flush(s);
-    unsigned char* dst = cairo_image_surface_get_data(s);
-    int dstStride = cairo_image_surface_get_stride(s);
+    CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_surface_flush(s.get());
+    unsigned char* dst = cairo_image_surface_get_data(s.get());
+    int dstStride = cairo_image_surface_get_stride(s.get());
     for (int y = 0; y < h; ++y) {
         const guchar* in = src + static_cast<size_t>(y) * srcStride;
         auto* out = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * dstStride);
@@ -43,18 +46,16 @@ cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pb) {
             out[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }
-    cairo_surface_mark_dirty(s);
+    cairo_surface_mark_dirty(s.get());
     return s;
 }
 
 }  // namespace
 
-Image::Image(cairo_surface_t* surface, Gdiplus::PixelFormat format, Status status)
-    : m_surface(surface), m_format(format), m_lastStatus(status), m_loadStatus(status) {}
+Image::Image(CairoSurfacePtr surface, Gdiplus::PixelFormat format, Status status)
+    : m_surface(std::move(surface)), m_format(format), m_lastStatus(status), m_loadStatus(status) {}
 
-Image::~Image() {
-    if (m_surface) cairo_surface_destroy(m_surface);
-}
+Image::~Image() = default;
 
 void Image::loadFile(const WCHAR* filename) {
     if (!filename) {
@@ -72,23 +73,24 @@ void Image::loadFile(const WCHAR* filename) {
         path = alt;
     }
     GError* err = nullptr;
-    GdkPixbuf* pb = gdk_pixbuf_new_from_file(path.c_str(), &err);
-    if (!pb) {
-        if (err) g_error_free(err);
-        m_lastStatus = m_loadStatus = OutOfMemory;  // what the system reports for undecodable files
+    GObjectPtr<GdkPixbuf> pb(gdk_pixbuf_new_from_file(path.c_str(), &err));
+    GErrorPtr error(err);
+    if (pb) m_surface = SurfaceFromPixbuf(pb.get());
+    if (!m_surface) {
+        // What the system reports for undecodable files and for pictures too
+        // large to hold.
+        m_lastStatus = m_loadStatus = OutOfMemory;
         return;
     }
-    m_surface = SurfaceFromPixbuf(pb);
-    m_format = gdk_pixbuf_get_has_alpha(pb) ? PixelFormat32bppARGB : PixelFormat24bppRGB;
-    g_object_unref(pb);
+    m_format = gdk_pixbuf_get_has_alpha(pb.get()) ? PixelFormat32bppARGB : PixelFormat24bppRGB;
     m_lastStatus = m_loadStatus = Ok;
 }
 
 Image* Image::FromFile(const WCHAR* filename, BOOL useIcm) { return Bitmap::FromFile(filename, useIcm); }
 
-UINT Image::GetWidth() const { return m_surface ? UINT(cairo_image_surface_get_width(m_surface)) : 0; }
+UINT Image::GetWidth() const { return m_surface ? UINT(cairo_image_surface_get_width(m_surface.get())) : 0; }
 
-UINT Image::GetHeight() const { return m_surface ? UINT(cairo_image_surface_get_height(m_surface)) : 0; }
+UINT Image::GetHeight() const { return m_surface ? UINT(cairo_image_surface_get_height(m_surface.get())) : 0; }
 
 Status Image::GetLastStatus() const {
     Status s = m_lastStatus;
@@ -99,13 +101,13 @@ Status Image::GetLastStatus() const {
 Image* Image::Clone() const {
     if (!m_surface) return new Image(nullptr, m_format, m_loadStatus);
     int w = int(GetWidth()), h = int(GetHeight());
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, m_surface, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    return new Bitmap(s, m_format);
+    CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
+    CairoPtr cr = MakeCairo(s.get());
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr.get(), m_surface.get(), 0, 0);
+    cairo_paint(cr.get());
+    cr.reset();
+    return new Bitmap(std::move(s), m_format);
 }
 
 Image* Image::GetThumbnailImage(UINT w, UINT h, void*, void*) {
@@ -119,15 +121,15 @@ Image* Image::GetThumbnailImage(UINT w, UINT h, void*, void*) {
         w = std::max(1u, UINT(iw * k + 0.5));
         h = std::max(1u, UINT(ih * k + 0.5));
     }
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
-    cairo_t* cr = cairo_create(s);
-    cairo_scale(cr, w / iw, h / ih);
-    cairo_set_source_surface(cr, m_surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    return new Bitmap(s, PixelFormat32bppARGB);
+    CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, int(w), int(h));
+    CairoPtr cr = MakeCairo(s.get());
+    cairo_scale(cr.get(), w / iw, h / ih);
+    cairo_set_source_surface(cr.get(), m_surface.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
+    cairo_paint(cr.get());
+    cr.reset();
+    return new Bitmap(std::move(s), PixelFormat32bppARGB);
 }
 
 }  // namespace Gdiplus

@@ -5,7 +5,7 @@
 
 #include "gdiplus/GdiplusTypes.h"
 
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
 
 namespace Gdiplus {
 
@@ -29,15 +29,15 @@ public:
     Image* GetThumbnailImage(UINT w, UINT h, void* abortCallback = nullptr, void* callbackData = nullptr);
 
     // The pixels (null when the image failed to load).
-    cairo_surface_t* surface() const { return m_surface; }
+    cairo_surface_t* surface() const { return m_surface.get(); }
 
 protected:
     Image() = default;
-    // Takes ownership of `surface` (may be null with a failure status).
-    Image(cairo_surface_t* surface, Gdiplus::PixelFormat format, Status status);
+    // `surface` may be null with a failure status.
+    Image(CairoSurfacePtr surface, Gdiplus::PixelFormat format, Status status);
     void loadFile(const WCHAR* filename);
 
-    cairo_surface_t* m_surface = nullptr;
+    CairoSurfacePtr m_surface;
     Gdiplus::PixelFormat m_format = PixelFormat32bppARGB;
     mutable Status m_lastStatus = Ok;
     Status m_loadStatus = Ok;

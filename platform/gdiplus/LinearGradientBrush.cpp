@@ -1,5 +1,7 @@
 #include "gdiplus/LinearGradientBrush.h"
 
+#include "cairo/CairoPtr.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -85,7 +87,8 @@ void LinearGradientBrush::applySource(cairo_t* cr) const {
     // points, where tiling starts over.
     double len = 1.0 / std::sqrt(m_a * m_a + m_b * m_b);
     double ux = m_a * len, uy = m_b * len;
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, len, 0);
+    CairoPatternPtr pattern(cairo_pattern_create_linear(0, 0, len, 0));
+    cairo_pattern_t* p = pattern.get();
     auto stop = [&](double at, const Color& c) {
         cairo_pattern_add_color_stop_rgba(p, at, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0,
                                           c.GetA() / 255.0);
@@ -103,8 +106,7 @@ void LinearGradientBrush::applySource(cairo_t* cr) const {
     case WrapModeTileFlipXY: cairo_pattern_set_extend(p, CAIRO_EXTEND_REFLECT); break;
     case WrapModeClamp: cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD); break;
     }
-    cairo_set_source(cr, p);
-    cairo_pattern_destroy(p);
+    cairo_set_source(cr, p);  // takes its own reference
 }
 
 }  // namespace Gdiplus

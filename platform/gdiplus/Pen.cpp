@@ -4,10 +4,15 @@
 
 namespace Gdiplus {
 
-Pen::Pen(const Color& color, REAL width) : m_brush(new SolidBrush(color)), m_width(width) {}
+Pen::Pen(const Color& color, REAL width) : m_brush(std::make_unique<SolidBrush>(color)), m_width(width) {}
 
-Pen::Pen(const Brush* brush, REAL width) : m_brush(brush ? brush->Clone() : new SolidBrush(Color())), m_width(width) {
-    if (!brush) m_lastStatus = InvalidParameter;
+Pen::Pen(const Brush* brush, REAL width) : m_width(width) {
+    if (brush) {
+        m_brush.reset(brush->Clone());
+    } else {
+        m_brush = std::make_unique<SolidBrush>(Color());
+        m_lastStatus = InvalidParameter;
+    }
 }
 
 Pen::~Pen() = default;
@@ -32,7 +37,7 @@ Status Pen::GetColor(Color* color) const {
 }
 
 Status Pen::SetColor(const Color& color) {
-    m_brush.reset(new SolidBrush(color));
+    m_brush = std::make_unique<SolidBrush>(color);
     return Ok;
 }
 

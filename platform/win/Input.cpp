@@ -53,9 +53,9 @@ HCURSOR LoadCursorW(HINSTANCE inst, LPCWSTR name) {
 
 HCURSOR CreateCursorFromSurface(cairo_surface_t* image, int hotX, int hotY) {
     if (!image) return nullptr;
-    auto* c = new CursorObject();
+    auto* c = new CursorObject();  // the caller's, freed by DestroyCursor
     c->shape = CursorShape::Custom;
-    c->image = cairo_surface_reference(image);
+    c->image = ShareSurface(image);
     c->hotX = hotX;
     c->hotY = hotY;
     return c;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwctype>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/file.h>
@@ -51,12 +52,13 @@ DWORD GetLastError() { return t_lastError; }
 void SetLastError(DWORD err) { t_lastError = err; }
 
 HANDLE CreateMutexW(SECURITY_ATTRIBUTES*, BOOL, LPCWSTR name) {
-    auto* h = new MutexHandle();
+    // Handed to the caller on success, who frees it with CloseHandle.
+    auto h = std::make_unique<MutexHandle>();
     if (!name || !*name) {  // unnamed: private to the process, never "exists"
         SetLastError(ERROR_SUCCESS);
         std::lock_guard<std::mutex> lock(g_handlesMutex);
-        g_mutexes.insert(h);
-        return h;
+        g_mutexes.insert(h.get());
+        return h.release();
     }
     std::string file = "ktwin-mutex-";
     for (char c : PathOf(name)) file += (c == '/' || c == '\\' || c == '\0') ? '_' : c;
@@ -65,7 +67,6 @@ HANDLE CreateMutexW(SECURITY_ATTRIBUTES*, BOOL, LPCWSTR name) {
     // Close-on-exec: programs we start must not keep the lock alive.
     h->fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (h->fd < 0) {
-        delete h;
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
@@ -78,8 +79,8 @@ HANDLE CreateMutexW(SECURITY_ATTRIBUTES*, BOOL, LPCWSTR name) {
         SetLastError(ERROR_ALREADY_EXISTS);
     }
     std::lock_guard<std::mutex> lock(g_handlesMutex);
-    g_mutexes.insert(h);
-    return h;
+    g_mutexes.insert(h.get());
+    return h.release();
 }
 
 BOOL ReleaseMutex(HANDLE mutex) {

@@ -25,18 +25,17 @@ cairo_surface_t* CaptureScreenRect(const RECT& r) {
     if (ScreenReadProvider provider = g_provider.load()) {
         const int w = std::max(0, static_cast<int>(r.right - r.left));
         const int h = std::max(0, static_cast<int>(r.bottom - r.top));
-        cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        if (cairo_surface_status(out) == CAIRO_STATUS_SUCCESS && w > 0 && h > 0) {
-            cairo_surface_flush(out);
-            unsigned char* data = cairo_image_surface_get_data(out);
-            const int stride = cairo_image_surface_get_stride(out);
+        CairoSurfacePtr out = MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
+        if (cairo_surface_status(out.get()) == CAIRO_STATUS_SUCCESS && w > 0 && h > 0) {
+            cairo_surface_flush(out.get());
+            unsigned char* data = cairo_image_surface_get_data(out.get());
+            const int stride = cairo_image_surface_get_stride(out.get());
             for (int y = 0; y < h; ++y) std::fill_n(reinterpret_cast<uint32_t*>(data + y * stride), w, 0xFF000000u);
             if (provider(r, data, stride)) {
-                cairo_surface_mark_dirty(out);
-                return out;
+                cairo_surface_mark_dirty(out.get());
+                return out.release();  // the caller's
             }
         }
-        cairo_surface_destroy(out);
     }
     return ktwin::WindowCore::Get().backend().CaptureScreen(r);
 }

@@ -4,7 +4,8 @@
 
 #include "WinTypes.h"
 
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
+
 #include <cstdint>
 
 // A new ARGB32 image surface holding the screen pixels of `r` (screen

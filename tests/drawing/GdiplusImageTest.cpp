@@ -136,7 +136,13 @@ TEST(GdiplusImage, LoadFromFiles) {
 
     std::string broken = dir.path() + "/broken.png";
     std::ofstream(broken) << "not an image";
-    for (const std::string& path : {dir.path() + "/missing.png", broken}) {
+    // A valid file wider than any picture can be (cairo: 32767 pixels).
+    std::string huge = dir.path() + "/huge.png";
+    GdkPixbuf* wide = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 40000, 1);
+    gdk_pixbuf_fill(wide, 0x336699FF);
+    ASSERT_TRUE(gdk_pixbuf_save(wide, huge.c_str(), "png", nullptr, nullptr));
+    g_object_unref(wide);
+    for (const std::string& path : {dir.path() + "/missing.png", broken, huge}) {
         SCOPED_TRACE(path);
         std::unique_ptr<Image> img(Image::FromFile(Wide(path).c_str()));
         ASSERT_NE(img, nullptr);

@@ -26,9 +26,8 @@ int WritePicture(const char* path) {
     ktwin::PumpPendingMessages();
     RECT r;
     dlg.GetWindowRect(&r);
-    cairo_surface_t* picture = screen.CaptureScreen(r);
-    const bool ok = picture && cairo_surface_write_to_png(picture, path) == CAIRO_STATUS_SUCCESS;
-    if (picture) cairo_surface_destroy(picture);
+    CairoSurfacePtr picture(screen.CaptureScreen(r));
+    const bool ok = picture && cairo_surface_write_to_png(picture.get(), path) == CAIRO_STATUS_SUCCESS;
     dlg.DestroyWindow();
     if (!ok) std::fprintf(stderr, "gallery: cannot write %s\n", path);
     return ok ? 0 : 1;

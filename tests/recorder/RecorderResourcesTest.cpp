@@ -123,7 +123,7 @@ TEST_F(RecorderResources, CrossHairCursorIsRedWithItsHotSpot) {
     EXPECT_EQ(ktwin::CursorShape::Custom, cursor->shape);
     EXPECT_EQ(8, cursor->hotX);
     EXPECT_EQ(8, cursor->hotY);
-    cairo_surface_t* img = cursor->image;
+    cairo_surface_t* img = cursor->image.get();
     ASSERT_NE(nullptr, img);
     EXPECT_EQ(32, cairo_image_surface_get_width(img));
     EXPECT_EQ(32, cairo_image_surface_get_height(img));

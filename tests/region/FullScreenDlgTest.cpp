@@ -170,7 +170,8 @@ TEST_F(RegionOverlay, DragShowsBandAndLabelAndReturnsTheRectangle) {
     MoveWindow(main, 0, 0, 0, 0, TRUE);
     ktwin::PumpPendingMessages();
 
-    cairo_surface_t* before = CaptureScreenRect(RECT{0, 0, kScreenW, kScreenH});
+    CairoSurfacePtr beforeShot(CaptureScreenRect(RECT{0, 0, kScreenW, kScreenH}));
+    cairo_surface_t* before = beforeShot.get();
     auto beforePx = [&](int x, int y) {
         cairo_surface_flush(before);
         const unsigned char* row = cairo_image_surface_get_data(before) + y * cairo_image_surface_get_stride(before);
@@ -189,7 +190,8 @@ TEST_F(RegionOverlay, DragShowsBandAndLabelAndReturnsTheRectangle) {
     // Every pixel of `area` equals the screen before the overlay, except
     // on the band from a to b (and in `skip`).
     auto checkArea = [&](const RECT& area, POINT a, POINT b, const RECT& skip) {
-        cairo_surface_t* now = CaptureScreenRect(area);
+        CairoSurfacePtr nowShot(CaptureScreenRect(area));
+        cairo_surface_t* now = nowShot.get();
         cairo_surface_flush(now);
         int wrong = 0, bandWrong = 0;
         for (int y = area.top; y < area.bottom; ++y)
@@ -204,7 +206,6 @@ TEST_F(RegionOverlay, DragShowsBandAndLabelAndReturnsTheRectangle) {
                     ++wrong;
                 }
             }
-        cairo_surface_destroy(now);
         EXPECT_EQ(wrong, 0) << "pixels off the band that differ from the frozen screen";
         EXPECT_EQ(bandWrong, 0) << "band pixels that are not the XOR of the frozen screen";
     };
@@ -258,12 +259,12 @@ TEST_F(RegionOverlay, DragShowsBandAndLabelAndReturnsTheRectangle) {
     EXPECT_FALSE(IsWindow(overlay));
     EXPECT_TRUE(NoGrabLeft());
     EXPECT_EQ(dlg.FrozenImage(), nullptr) << "freed with the window";
-    cairo_surface_destroy(before);
     DestroyWindow(main);
 }
 
 TEST_F(RegionOverlay, MagnifierMovesAwayWithoutLeavingBandTrails) {
-    cairo_surface_t* before = CaptureScreenRect(RECT{0, 0, kScreenW, kScreenH});
+    CairoSurfacePtr beforeShot(CaptureScreenRect(RECT{0, 0, kScreenW, kScreenH}));
+    cairo_surface_t* before = beforeShot.get();
     cairo_surface_flush(before);
     auto beforePx = [&](int x, int y) {
         const unsigned char* row = cairo_image_surface_get_data(before) + y * cairo_image_surface_get_stride(before);
@@ -286,14 +287,14 @@ TEST_F(RegionOverlay, MagnifierMovesAwayWithoutLeavingBandTrails) {
         [&] {
             // Where the magnifier was, only the frozen picture (and the
             // current band) remain.
-            cairo_surface_t* now = CaptureScreenRect(RECT{0, 0, 210, 300});
+            CairoSurfacePtr nowShot(CaptureScreenRect(RECT{0, 0, 210, 300}));
+            cairo_surface_t* now = nowShot.get();
             cairo_surface_flush(now);
             for (int y = 0; y < 300; ++y)
                 for (int x = 0; x < 210; ++x) {
                     const unsigned char* row = cairo_image_surface_get_data(now) + y * cairo_image_surface_get_stride(now);
                     if ((reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFFu) != beforePx(x, y)) ++trail;
                 }
-            cairo_surface_destroy(now);
             Mem().MovePointer(1750, 900);  // near it at the bottom right: back to the top left
         },
         [&] {
@@ -310,7 +311,6 @@ TEST_F(RegionOverlay, MagnifierMovesAwayWithoutLeavingBandTrails) {
     EXPECT_EQ(trail, 0) << "band pixels left where the magnifier was";
     EXPECT_EQ(result.left, 400);
     EXPECT_EQ(result.right, 1750);
-    cairo_surface_destroy(before);
 }
 
 TEST_F(RegionOverlay, ClosingRulesAndThePointerIsAlwaysReleased) {

@@ -234,7 +234,7 @@ TEST_F(ResourcesTest, RegisteredCursorsComeNewWithTheirHotSpot) {
     EXPECT_EQ(ktwin::CursorShape::Custom, cursor->shape);
     EXPECT_EQ(5, cursor->hotX);
     EXPECT_EQ(5, cursor->hotY);
-    cairo_surface_t* img = cursor->image;
+    cairo_surface_t* img = cursor->image.get();
     ASSERT_NE(nullptr, img);
     EXPECT_EQ(16, cairo_image_surface_get_width(img));
     EXPECT_EQ(0xFFFF0000u, Px(img, 5, 5));

@@ -15,11 +15,10 @@ TEST(Smoke, DeviceContextDrawsAtItsOrigin) {
     bool released = false;
     {
         DeviceContext dc(s, 3, 4, nullptr, [&] { released = true; });
-        cairo_t* cr = dc.NewCairo();
-        cairo_set_source_rgb(cr, 1, 0, 0);
-        cairo_rectangle(cr, 0, 0, 1, 1);
-        cairo_fill(cr);
-        cairo_destroy(cr);
+        CairoPtr cr = dc.NewCairo();
+        cairo_set_source_rgb(cr.get(), 1, 0, 0);
+        cairo_rectangle(cr.get(), 0, 0, 1, 1);
+        cairo_fill(cr.get());
     }
     EXPECT_TRUE(released);
     cairo_surface_flush(s);

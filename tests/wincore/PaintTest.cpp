@@ -26,10 +26,11 @@ std::optional<LRESULT> PaintRed(HWND h, UINT m, WPARAM, LPARAM) {
     if (m != WM_PAINT) return std::nullopt;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
-    cairo_t* cr = dc->NewCairo();
-    cairo_set_source_rgb(cr, 1, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    {
+        CairoPtr cr = dc->NewCairo();
+        cairo_set_source_rgb(cr.get(), 1, 0, 0);
+        cairo_paint(cr.get());
+    }
     EndPaint(h, &ps);
     return 0;
 }

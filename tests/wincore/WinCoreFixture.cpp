@@ -153,10 +153,11 @@ void WinCoreTest::Clear() { S().log.clear(); }
 
 void WinCoreTest::Fill(HWND h, double r, double g, double b) {
     HDC dc = GetDC(h);
-    cairo_t* cr = dc->NewCairo();
-    cairo_set_source_rgb(cr, r, g, b);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    {
+        CairoPtr cr = dc->NewCairo();
+        cairo_set_source_rgb(cr.get(), r, g, b);
+        cairo_paint(cr.get());
+    }
     ReleaseDC(h, dc);
 }
 

@@ -279,30 +279,27 @@ TEST_F(X11BackendTest, ScreenCopyReturnsWhatWasDrawnAndBlackOutside) {
     b().Present(id, pic.get(), {0, 0, 100, 80});
 
     // Partly off the screen (left and top): those pixels are opaque black.
-    cairo_surface_t* shot = b().CaptureScreen({-10, -5, 70, 45});
-    ASSERT_EQ(cairo_image_surface_get_width(shot), 80);
-    ASSERT_EQ(cairo_image_surface_get_height(shot), 50);
-    EXPECT_EQ(PixelOf(shot, 0, 0), 0xFF000000u);
-    EXPECT_EQ(PixelOf(shot, 9, 4), 0xFF000000u);
-    EXPECT_EQ(PixelOf(shot, 10, 5), 0xFF11AA22u);
-    EXPECT_EQ(PixelOf(shot, 50, 35), 0xFFFEDCBAu);   // screen (40, 30)
-    EXPECT_EQ(PixelOf(shot, 69, 44), 0xFFFEDCBAu);   // screen (59, 39)
-    EXPECT_EQ(PixelOf(shot, 79, 49), 0xFF11AA22u);
-    cairo_surface_destroy(shot);
+    CairoSurfacePtr shot(b().CaptureScreen({-10, -5, 70, 45}));
+    ASSERT_EQ(cairo_image_surface_get_width(shot.get()), 80);
+    ASSERT_EQ(cairo_image_surface_get_height(shot.get()), 50);
+    EXPECT_EQ(PixelOf(shot.get(), 0, 0), 0xFF000000u);
+    EXPECT_EQ(PixelOf(shot.get(), 9, 4), 0xFF000000u);
+    EXPECT_EQ(PixelOf(shot.get(), 10, 5), 0xFF11AA22u);
+    EXPECT_EQ(PixelOf(shot.get(), 50, 35), 0xFFFEDCBAu);   // screen (40, 30)
+    EXPECT_EQ(PixelOf(shot.get(), 69, 44), 0xFFFEDCBAu);   // screen (59, 39)
+    EXPECT_EQ(PixelOf(shot.get(), 79, 49), 0xFF11AA22u);
 
     // Same size again reuses the reader's image; the content is fresh.
     FillRect(pic.get(), 0, 0, 100, 80, 0x000080);
     b().Present(id, pic.get(), {0, 0, 100, 80});
-    shot = b().CaptureScreen({-10, -5, 70, 45});
-    EXPECT_EQ(PixelOf(shot, 50, 35), 0xFF000080u);
-    cairo_surface_destroy(shot);
+    shot.reset(b().CaptureScreen({-10, -5, 70, 45}));
+    EXPECT_EQ(PixelOf(shot.get(), 50, 35), 0xFF000080u);
 
     // The pointer is not in the copy, even when it sits on the rectangle.
     probe->MoveTo(50, 40);
-    shot = b().CaptureScreen({40, 30, 60, 50});
+    shot.reset(b().CaptureScreen({40, 30, 60, 50}));
     for (int y = 0; y < 20; ++y)
-        for (int xx = 0; xx < 20; ++xx) ASSERT_EQ(PixelOf(shot, xx, y), 0xFF000080u) << xx << "," << y;
-    cairo_surface_destroy(shot);
+        for (int xx = 0; xx < 20; ++xx) ASSERT_EQ(PixelOf(shot.get(), xx, y), 0xFF000080u) << xx << "," << y;
 }
 
 TEST_F(X11BackendTest, WithoutSharedMemoryPresentAndScreenCopiesStillWork) {
@@ -321,10 +318,9 @@ TEST_F(X11BackendTest, WithoutSharedMemoryPresentAndScreenCopiesStillWork) {
     plain.Present(id, pic.get(), {0, 0, 300, 200});
     EXPECT_EQ(probe->Pixel(1001, 601), 0x345678u);
     EXPECT_EQ(probe->Pixel(1105, 655), 0xABCDEFu);
-    cairo_surface_t* shot = plain.CaptureScreen({1095, 645, 1115, 665});
-    EXPECT_EQ(PixelOf(shot, 0, 0), 0xFF345678u);
-    EXPECT_EQ(PixelOf(shot, 10, 10), 0xFFABCDEFu);
-    cairo_surface_destroy(shot);
+    CairoSurfacePtr shot(plain.CaptureScreen({1095, 645, 1115, 665}));
+    EXPECT_EQ(PixelOf(shot.get(), 0, 0), 0xFF345678u);
+    EXPECT_EQ(PixelOf(shot.get(), 10, 10), 0xFFABCDEFu);
 }
 
 TEST_F(X11BackendTest, KeysGiveVirtualKeysAndTypedText) {

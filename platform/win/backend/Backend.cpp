@@ -6,7 +6,8 @@
 namespace ktwin {
 
 void Backend::CaptureScreenInto(const RECT& screen, uint8_t* argb, int stride) {
-    cairo_surface_t* shot = CaptureScreen(screen);
+    CairoSurfacePtr owner(CaptureScreen(screen));
+    cairo_surface_t* shot = owner.get();
     cairo_surface_flush(shot);
     const unsigned char* src = cairo_image_surface_get_data(shot);
     const int w = std::max(0, static_cast<int>(screen.right - screen.left));
@@ -15,7 +16,6 @@ void Backend::CaptureScreenInto(const RECT& screen, uint8_t* argb, int stride) {
         const int srcStride = cairo_image_surface_get_stride(shot);
         for (int y = 0; y < h; ++y) std::memcpy(argb + y * stride, src + y * srcStride, static_cast<size_t>(w) * 4);
     }
-    cairo_surface_destroy(shot);
 }
 
 }  // namespace ktwin

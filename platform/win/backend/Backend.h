@@ -22,7 +22,8 @@
 
 #include "WinTypes.h"
 
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -41,10 +41,7 @@ MemoryBackend::MemoryBackend() {
     SetScreenSize(1920, 1080);
 }
 
-MemoryBackend::~MemoryBackend() {
-    for (auto& kv : m_surfaces)
-        if (kv.second.image) cairo_surface_destroy(kv.second.image);
-}
+MemoryBackend::~MemoryBackend() = default;
 
 MemoryBackend& UseMemoryBackend() {
     UseBackend("memory");
@@ -86,7 +83,6 @@ NativeId MemoryBackend::CreateSurface(const SurfaceParams& p) {
 void MemoryBackend::DestroySurface(NativeId id) {
     auto it = m_surfaces.find(id);
     if (it == m_surfaces.end()) return;
-    if (it->second.image) cairo_surface_destroy(it->second.image);
     m_surfaces.erase(it);
     m_stack.erase(std::remove(m_stack.begin(), m_stack.end(), id), m_stack.end());
     if (m_focused == id) m_focused = 0;
@@ -175,26 +171,27 @@ void MemoryBackend::Present(NativeId id, cairo_surface_t* picture, const RECT& a
     Surface* s = Find(id);
     if (!s || !picture) return;
     int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
-    if (!s->image || cairo_image_surface_get_width(s->image) != w || cairo_image_surface_get_height(s->image) != h) {
-        cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (!s->image || cairo_image_surface_get_width(s->image.get()) != w ||
+        cairo_image_surface_get_height(s->image.get()) != h) {
+        CairoSurfacePtr img = MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
         if (s->image) {
-            cairo_t* cr = cairo_create(img);
-            cairo_set_source_surface(cr, s->image, 0, 0);
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            cairo_paint(cr);
-            cairo_destroy(cr);
-            cairo_surface_destroy(s->image);
+            CairoPtr cr = MakeCairo(img.get());
+            cairo_set_source_surface(cr.get(), s->image.get(), 0, 0);
+            cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr.get());
         }
-        s->image = img;
+        s->image = std::move(img);
     }
-    cairo_t* cr = cairo_create(s->image);
-    cairo_rectangle(cr, area.left, area.top, area.right - area.left, area.bottom - area.top);
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, picture, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(s->image);
+    {
+        CairoPtr context = MakeCairo(s->image.get());
+        cairo_t* cr = context.get();
+        cairo_rectangle(cr, area.left, area.top, area.right - area.left, area.bottom - area.top);
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_paint(cr);
+    }
+    cairo_surface_flush(s->image.get());
     ++s->state.presents;
     const long long pw = std::min<long long>(area.right, w) - std::max<long long>(area.left, 0);
     const long long ph = std::min<long long>(area.bottom, h) - std::max<long long>(area.top, 0);
@@ -329,26 +326,27 @@ void MemoryBackend::Compose(cairo_t* cr, const RECT& area) {
             for (const RECT& r : st.shape) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
             cairo_clip(cr);
         }
-        cairo_surface_t* src = s->image;
-        cairo_surface_t* opaque = nullptr;
+        cairo_surface_t* src = s->image.get();
+        CairoSurfacePtr opaque;
         if (!st.perPixelAlpha) {
             // Without per-pixel alpha the picture's alpha channel is ignored.
-            opaque = cairo_image_surface_create_for_data(
-                cairo_image_surface_get_data(s->image), CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(s->image),
-                cairo_image_surface_get_height(s->image), cairo_image_surface_get_stride(s->image));
-            src = opaque;
+            opaque.reset(cairo_image_surface_create_for_data(cairo_image_surface_get_data(src), CAIRO_FORMAT_RGB24,
+                                                             cairo_image_surface_get_width(src),
+                                                             cairo_image_surface_get_height(src),
+                                                             cairo_image_surface_get_stride(src)));
+            src = opaque.get();
         }
         cairo_set_source_surface(cr, src, 0, 0);
         cairo_paint_with_alpha(cr, st.opacity / 255.0);
         cairo_restore(cr);
-        if (opaque) cairo_surface_destroy(opaque);
     }
 }
 
 cairo_surface_t* MemoryBackend::CaptureScreen(const RECT& r) {
     int w = std::max<int>(1, r.right - r.left), h = std::max<int>(1, r.bottom - r.top);
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(out);
+    CairoSurfacePtr out = MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
+    CairoPtr context = MakeCairo(out.get());
+    cairo_t* cr = context.get();
     Compose(cr, r);
     // Outside the screen stays black.
     cairo_identity_matrix(cr);
@@ -357,15 +355,14 @@ cairo_surface_t* MemoryBackend::CaptureScreen(const RECT& r) {
     cairo_rectangle(cr, 0, 0, w, h);
     cairo_rectangle(cr, -r.left, -r.top, m_screen.cx, m_screen.cy);
     cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(out);
-    return out;
+    context.reset();
+    cairo_surface_flush(out.get());
+    return out.release();  // the caller's
 }
 
 uint32_t MemoryBackend::Pixel(int x, int y) {
-    cairo_surface_t* s = CaptureScreen(Rect(x, y, x + 1, y + 1));
-    uint32_t v = *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
-    cairo_surface_destroy(s);
+    CairoSurfacePtr s(CaptureScreen(Rect(x, y, x + 1, y + 1)));
+    uint32_t v = *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s.get()));
     return v | 0xFF000000u;
 }
 

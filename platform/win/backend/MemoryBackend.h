@@ -157,7 +157,7 @@ private:
     struct Surface {
         SurfaceState state;
         bool noActivate = false;
-        cairo_surface_t* image = nullptr;  // copy of what was presented
+        CairoSurfacePtr image;  // copy of what was presented
     };
     struct Foreign {
         std::wstring title;

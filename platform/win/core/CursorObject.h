@@ -3,16 +3,12 @@
 
 #include "backend/Backend.h"
 
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
 
 struct CursorObject {
     ktwin::CursorShape shape = ktwin::CursorShape::Arrow;
-    cairo_surface_t* image = nullptr;  // owned; Custom only
+    CairoSurfacePtr image;  // Custom only
     int hotX = 0;
     int hotY = 0;
     bool shared = false;  // a standard cursor: DestroyCursor leaves it alone
-
-    ~CursorObject() {
-        if (image) cairo_surface_destroy(image);
-    }
 };

@@ -260,7 +260,7 @@ HCURSOR InputRouter::SetCursor(HCURSOR c) {
         spec.shape = CursorShape::None;
     } else {
         spec.shape = c->shape;
-        spec.image = c->image;
+        spec.image = c->image.get();
         spec.hotX = c->hotX;
         spec.hotY = c->hotY;
     }

@@ -6,6 +6,7 @@
 #include "gdi/PictureMemory.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -50,9 +51,7 @@ std::unordered_set<HDC>& LiveDcs() {
 
 }  // namespace
 
-Painter::~Painter() {
-    if (m_screenScratch) cairo_surface_destroy(m_screenScratch);
-}
+Painter::~Painter() = default;
 
 void Painter::Invalidate(HWND h, const RECT* r, bool erase, bool frame) {
     if (!m_core.IsLocal(h)) return;
@@ -172,10 +171,9 @@ HDC Painter::GetDC(HWND h, const RECT* clip) {
         // reads the live screen (isDisplay).
         if (!m_screenScratch) {
             SIZE s = m_core.backend().ScreenSize();
-            m_screenScratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max<int>(1, s.cx),
-                                                         std::max<int>(1, s.cy));
+            m_screenScratch = MakeImageSurface(CAIRO_FORMAT_ARGB32, std::max<int>(1, s.cx), std::max<int>(1, s.cy));
         }
-        auto* dc = new DeviceContext(m_screenScratch);
+        auto* dc = new DeviceContext(m_screenScratch.get());  // freed by ReleaseDC
         dc->setDisplay(true);
         LiveDcs().insert(dc);
         return dc;
@@ -185,14 +183,15 @@ HDC Painter::GetDC(HWND h, const RECT* clip) {
     if (!Rec(top)->picture) ResizePicture(top);
     POINT off = m_core.OffsetInTopLevel(h);
     Region vis = VisibleRegion(h);
-    vis = vis.intersect(Region(Rect(0, 0, cairo_image_surface_get_width(Rec(top)->picture),
-                                    cairo_image_surface_get_height(Rec(top)->picture))));
+    vis = vis.intersect(Region(Rect(0, 0, cairo_image_surface_get_width(Rec(top)->picture.get()),
+                                    cairo_image_surface_get_height(Rec(top)->picture.get()))));
     if (clip) vis = vis.intersect(Region(Rect(off.x + clip->left, off.y + clip->top, off.x + clip->right,
                                               off.y + clip->bottom)));
     DeviceContext* dc;
     if (vis.complexity() != COMPLEXREGION) {
         RECT c = vis.bounds();
-        dc = new DeviceContext(Rec(top)->picture, off.x, off.y, &c, [this, top, c] {
+        // Freed by ReleaseDC, which runs the hook.
+        dc = new DeviceContext(Rec(top)->picture.get(), off.x, off.y, &c, [this, top, c] {
             if (m_core.IsLocal(top) && c.right > c.left) Present(top, &c);
         });
     } else {
@@ -200,30 +199,32 @@ HDC Painter::GetDC(HWND h, const RECT* clip) {
         // box, then copy back through the region.
         RECT bb = vis.bounds();
         int w = bb.right - bb.left, hh = bb.bottom - bb.top;
-        cairo_surface_t* temp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, hh);
-        cairo_surface_flush(Rec(top)->picture);
-        cairo_t* cr = cairo_create(temp);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, Rec(top)->picture, -bb.left, -bb.top);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_t* keep = cairo_surface_reference(temp);
-        dc = new DeviceContext(temp, off.x - bb.left, off.y - bb.top, nullptr, [this, top, keep, vis, bb] {
+        CairoSurfacePtr temp = MakeImageSurface(CAIRO_FORMAT_ARGB32, w, hh);
+        cairo_surface_flush(Rec(top)->picture.get());
+        {
+            CairoPtr cr = MakeCairo(temp.get());
+            cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(cr.get(), Rec(top)->picture.get(), -bb.left, -bb.top);
+            cairo_paint(cr.get());
+        }
+        // The hook keeps its own reference to the copy for as long as it
+        // lives, run or not.
+        std::shared_ptr<cairo_surface_t> keep(cairo_surface_reference(temp.get()), CairoSurfaceDestroyer());
+        dc = new DeviceContext(temp.get(), off.x - bb.left, off.y - bb.top, nullptr, [this, top, keep, vis, bb] {
             if (m_core.IsLocal(top) && Rec(top)->picture) {
-                cairo_surface_flush(keep);
-                cairo_t* cr = cairo_create(Rec(top)->picture);
+                cairo_surface_flush(keep.get());
+                CairoPtr context = MakeCairo(Rec(top)->picture.get());
+                cairo_t* cr = context.get();
                 for (const RECT& r : vis.rects()) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
                 cairo_clip(cr);
                 cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-                cairo_set_source_surface(cr, keep, bb.left, bb.top);
+                cairo_set_source_surface(cr, keep.get(), bb.left, bb.top);
                 cairo_paint(cr);
-                cairo_destroy(cr);
-                cairo_surface_mark_dirty(Rec(top)->picture);
+                context.reset();
+                cairo_surface_mark_dirty(Rec(top)->picture.get());
                 Present(top, &bb);
             }
-            cairo_surface_destroy(keep);
         });
-        cairo_surface_destroy(temp);
     }
     LiveDcs().insert(dc);
     return dc;
@@ -265,25 +266,22 @@ void Painter::ResizePicture(HWND top) {
     // shows the same pixels when it gets its size back.
     if (Rec(top)->picture && (Rec(top)->width() <= 0 || Rec(top)->height() <= 0)) return;
     int w = std::max(1, Rec(top)->width()), h = std::max(1, Rec(top)->height());
-    if (Rec(top)->picture && cairo_image_surface_get_width(Rec(top)->picture) == w &&
-        cairo_image_surface_get_height(Rec(top)->picture) == h)
+    if (Rec(top)->picture && cairo_image_surface_get_width(Rec(top)->picture.get()) == w &&
+        cairo_image_surface_get_height(Rec(top)->picture.get()) == h)
         return;
-    cairo_surface_t* pic = NewPictureSurface(w, h);
+    CairoSurfacePtr pic(NewPictureSurface(w, h));
     if (Rec(top)->picture) {
-        cairo_surface_flush(Rec(top)->picture);
-        cairo_t* cr = cairo_create(pic);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, Rec(top)->picture, 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_destroy(Rec(top)->picture);
+        cairo_surface_flush(Rec(top)->picture.get());
+        CairoPtr cr = MakeCairo(pic.get());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr.get(), Rec(top)->picture.get(), 0, 0);
+        cairo_paint(cr.get());
     }
-    Rec(top)->picture = pic;
+    Rec(top)->picture = std::move(pic);
 }
 
 void Painter::DropPicture(HWND top) {
-    if (Rec(top)->picture) cairo_surface_destroy(Rec(top)->picture);
-    Rec(top)->picture = nullptr;
+    Rec(top)->picture.reset();
 }
 
 void Painter::Present(HWND top, const RECT* r) {
@@ -291,13 +289,13 @@ void Painter::Present(HWND top, const RECT* r) {
     if (!(Rec(top)->style & WS_VISIBLE) || Rec(top)->iconic) return;
     // An empty window keeps its old, larger picture; nothing of it shows.
     if (Rec(top)->width() <= 0 || Rec(top)->height() <= 0) return;
-    if (cairo_image_surface_get_width(Rec(top)->picture) != Rec(top)->width() ||
-        cairo_image_surface_get_height(Rec(top)->picture) != Rec(top)->height())
+    if (cairo_image_surface_get_width(Rec(top)->picture.get()) != Rec(top)->width() ||
+        cairo_image_surface_get_height(Rec(top)->picture.get()) != Rec(top)->height())
         ResizePicture(top);
     RECT all = Rect(0, 0, Rec(top)->width(), Rec(top)->height());
     RECT area = all;
     if (r && !Intersect(*r, all, &area)) return;
-    cairo_surface_flush(Rec(top)->picture);
+    cairo_surface_flush(Rec(top)->picture.get());
     if (Rec(top)->region) {
         // Outside its region a window shows nothing: send only what lies
         // inside. A thin shape (a frame around a large area) is then a few
@@ -307,12 +305,12 @@ void Painter::Present(HWND top, const RECT* r) {
         if (inside.empty()) return;
         const std::vector<RECT> parts = inside.rects();
         if (parts.size() <= kMaxPresentParts) {
-            for (const RECT& part : parts) m_core.backend().Present(Rec(top)->native, Rec(top)->picture, part);
+            for (const RECT& part : parts) m_core.backend().Present(Rec(top)->native, Rec(top)->picture.get(), part);
             return;
         }
         area = inside.bounds();
     }
-    m_core.backend().Present(Rec(top)->native, Rec(top)->picture, area);
+    m_core.backend().Present(Rec(top)->native, Rec(top)->picture.get(), area);
 }
 
 void Painter::PresentUnlessPainting(HWND top, const RECT* r) {
@@ -330,13 +328,15 @@ void Painter::PresentUnlessPainting(HWND top, const RECT* r) {
 void Painter::Replace(HWND top, cairo_surface_t* src, int srcX, int srcY, int dstX, int dstY, int w, int h) {
     if (!Rec(top)->picture) ResizePicture(top);
     cairo_surface_flush(src);
-    cairo_t* cr = cairo_create(Rec(top)->picture);
-    cairo_rectangle(cr, dstX, dstY, w, h);
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, src, dstX - srcX, dstY - srcY);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    {
+        CairoPtr context = MakeCairo(Rec(top)->picture.get());
+        cairo_t* cr = context.get();
+        cairo_rectangle(cr, dstX, dstY, w, h);
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, src, dstX - srcX, dstY - srcY);
+        cairo_paint(cr);
+    }
     RECT r = Rect(dstX, dstY, dstX + w, dstY + h);
     Present(top, &r);
 }

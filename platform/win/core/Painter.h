@@ -8,7 +8,7 @@
 
 #include "WinTypes.h"
 
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
 
 namespace ktwin {
 
@@ -55,7 +55,7 @@ public:
 
 private:
     WindowCore& m_core;
-    cairo_surface_t* m_screenScratch = nullptr;
+    CairoSurfacePtr m_screenScratch;
 };
 
 }  // namespace ktwin

@@ -8,7 +8,8 @@
 #include "WinTypes.h"
 #include "backend/Backend.h"
 
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,7 +71,7 @@ struct WindowRecord {
     bool layeredContent = false;  // content set by UpdateLayeredWindow: no WM_PAINT
 
     // Top-levels: the composed picture of the window and its children.
-    cairo_surface_t* picture = nullptr;
+    CairoSurfacePtr picture;
 
     // Dialogs: the child that had the focus when the dialog was deactivated.
     HWND savedFocus = nullptr;

@@ -3,6 +3,9 @@
 #include "gdi/Gdi.h"
 #include "gdi/GdiFont.h"
 
+#include "cairo/CairoPtr.h"
+#include "pango/PangoPtr.h"
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -17,10 +20,9 @@ namespace {
 PangoContext* MeasuringContext() {
     thread_local PangoContext* ctx = [] {
         PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
-        cairo_font_options_t* opt = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_OFF);
-        pango_cairo_context_set_font_options(c, opt);
-        cairo_font_options_destroy(opt);
+        CairoFontOptionsPtr opt(cairo_font_options_create());
+        cairo_font_options_set_hint_metrics(opt.get(), CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(c, opt.get());  // copies them
         pango_context_set_round_glyph_positions(c, FALSE);
         return c;
     }();
@@ -56,19 +58,23 @@ void EditTextMetrics::Measure(HFONT font, const std::wstring& text) {
     }
 
     m_x.assign(text.size() + 1, 0.0);
-    PangoLayout* layout = pango_layout_new(MeasuringContext());
-    PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, spec.family.empty() ? "Arial" : spec.family.c_str());
-    pango_font_description_set_absolute_size(d, std::max(spec.emPx, 0.1) * PANGO_SCALE);
-    pango_font_description_set_weight(d, spec.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(d, spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_layout_set_font_description(layout, d);
-    pango_font_description_free(d);
+    PangoLayoutPtr owner(pango_layout_new(MeasuringContext()));
+    PangoLayout* layout = owner.get();
+    {
+        PangoFontDescriptionPtr description(pango_font_description_new());
+        PangoFontDescription* d = description.get();
+        pango_font_description_set_family(d, spec.family.empty() ? "Arial" : spec.family.c_str());
+        pango_font_description_set_absolute_size(d, std::max(spec.emPx, 0.1) * PANGO_SCALE);
+        pango_font_description_set_weight(d, spec.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(d, spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_layout_set_font_description(layout, d);  // copies it
+    }
     pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
 
     // One pass over the characters: each one's left edge (right edge for
     // right-to-left runs); the end is the logical width.
-    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    PangoLayoutIterPtr iter(pango_layout_get_iter(layout));
+    PangoLayoutIter* it = iter.get();
     do {
         int index = pango_layout_iter_get_index(it);
         if (index < 0 || index >= static_cast<int>(utf8.size())) continue;
@@ -77,11 +83,9 @@ void EditTextMetrics::Measure(HFONT font, const std::wstring& text) {
         double left = r.width >= 0 ? r.x : r.x + r.width;
         m_x[static_cast<size_t>(byteToChar[static_cast<size_t>(index)])] = left / PANGO_SCALE * spec.xScale;
     } while (pango_layout_iter_next_char(it));
-    pango_layout_iter_free(it);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     m_x.back() = logical.width / double(PANGO_SCALE) * spec.xScale;
-    g_object_unref(layout);
 }
 
 int EditTextMetrics::X(int index) const {

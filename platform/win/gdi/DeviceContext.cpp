@@ -9,7 +9,7 @@
 
 DeviceContext::DeviceContext(cairo_surface_t* surface, int originX, int originY, const RECT* clip,
                              std::function<void()> onRelease)
-    : m_surface(cairo_surface_reference(surface)),
+    : m_surface(ShareSurface(surface)),
       m_originX(originX),
       m_originY(originY),
       m_onRelease(std::move(onRelease)) {
@@ -27,11 +27,11 @@ DeviceContext::~DeviceContext() {
     GdiSelectRelease(state.pen);
     GdiSelectRelease(state.brush);
     GdiSelectRelease(state.font);
-    cairo_surface_destroy(m_surface);
 }
 
-cairo_t* DeviceContext::NewCairo() const {
-    cairo_t* cr = cairo_create(m_surface);
+CairoPtr DeviceContext::NewCairo() const {
+    CairoPtr context = MakeCairo(m_surface.get());
+    cairo_t* cr = context.get();
     if (m_hasClip) {
         cairo_rectangle(cr, m_clip.left, m_clip.top, m_clip.right - m_clip.left, m_clip.bottom - m_clip.top);
         cairo_clip(cr);
@@ -44,7 +44,7 @@ cairo_t* DeviceContext::NewCairo() const {
         cairo_clip(cr);  // an empty path clips everything away
     }
     cairo_translate(cr, m_originX, m_originY);
-    return cr;
+    return context;
 }
 
 void DeviceContext::Release() {
@@ -56,9 +56,7 @@ void DeviceContext::Release() {
 }
 
 void DeviceContext::setSurface(cairo_surface_t* surface) {
-    cairo_surface_t* old = m_surface;
-    m_surface = cairo_surface_reference(surface);
-    cairo_surface_destroy(old);
+    m_surface = ShareSurface(surface);
 }
 
 void DeviceContext::setExtraClip(std::vector<RECT> rects) {
@@ -72,8 +70,8 @@ void DeviceContext::clearExtraClip() {
 }
 
 bool DeviceContext::pixelVisible(int x, int y) const {
-    if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(m_surface) ||
-        y >= cairo_image_surface_get_height(m_surface))
+    if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(m_surface.get()) ||
+        y >= cairo_image_surface_get_height(m_surface.get()))
         return false;
     if (m_hasClip && (x < m_clip.left || x >= m_clip.right || y < m_clip.top || y >= m_clip.bottom)) return false;
     if (m_hasExtraClip) {
@@ -85,7 +83,7 @@ bool DeviceContext::pixelVisible(int x, int y) const {
 }
 
 RECT DeviceContext::visibleBounds() const {
-    RECT b{0, 0, cairo_image_surface_get_width(m_surface), cairo_image_surface_get_height(m_surface)};
+    RECT b{0, 0, cairo_image_surface_get_width(m_surface.get()), cairo_image_surface_get_height(m_surface.get())};
     auto intersect = [](RECT& a, const RECT& c) {
         a.left = std::max(a.left, c.left);
         a.top = std::max(a.top, c.top);

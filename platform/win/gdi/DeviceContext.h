@@ -5,7 +5,8 @@
 
 #include "WinTypes.h"
 
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
+
 #include <functional>
 #include <vector>
 
@@ -26,16 +27,15 @@ struct DeviceContext {
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
 
-    cairo_surface_t* surface() const { return m_surface; }
+    cairo_surface_t* surface() const { return m_surface.get(); }
     int originX() const { return m_originX; }
     int originY() const { return m_originY; }
     bool hasClip() const { return m_hasClip; }
     const RECT& clip() const { return m_clip; }
 
     // A fresh cairo context with the DC's origin and clip (the base clip and
-    // any clip set with IntersectClipRect / SelectClipRgn) applied. The
-    // caller owns it (cairo_destroy).
-    cairo_t* NewCairo() const;
+    // any clip set with IntersectClipRect / SelectClipRgn) applied.
+    CairoPtr NewCairo() const;
 
     // Runs the release hook once (ReleaseDC / DeleteDC / EndPaint).
     void Release();
@@ -84,7 +84,7 @@ struct DeviceContext {
     GdiState state;
 
 private:
-    cairo_surface_t* m_surface;
+    CairoSurfacePtr m_surface;  // one reference
     int m_originX;
     int m_originY;
     bool m_hasClip = false;

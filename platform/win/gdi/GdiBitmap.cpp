@@ -7,10 +7,8 @@
 GdiBitmap::GdiBitmap(int w, int h)
     : m_surface(NewPictureSurface(w, h)) {}
 
-GdiBitmap::GdiBitmap(cairo_surface_t* surface) : m_surface(cairo_surface_reference(surface)) {}
+GdiBitmap::GdiBitmap(cairo_surface_t* surface) : m_surface(ShareSurface(surface)) {}
 
-GdiBitmap::~GdiBitmap() { cairo_surface_destroy(m_surface); }
+int GdiBitmap::width() const { return cairo_image_surface_get_width(m_surface.get()); }
 
-int GdiBitmap::width() const { return cairo_image_surface_get_width(m_surface); }
-
-int GdiBitmap::height() const { return cairo_image_surface_get_height(m_surface); }
+int GdiBitmap::height() const { return cairo_image_surface_get_height(m_surface.get()); }

@@ -4,7 +4,7 @@
 
 #include "gdi/GdiObject.h"
 
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
 
 class GdiBitmap : public GdiObject {
 public:
@@ -13,14 +13,13 @@ public:
     GdiBitmap(int w, int h);
     // Takes a reference to an existing ARGB32 image surface.
     explicit GdiBitmap(cairo_surface_t* surface);
-    ~GdiBitmap() override;
     GdiBitmap(const GdiBitmap&) = delete;
     GdiBitmap& operator=(const GdiBitmap&) = delete;
 
-    cairo_surface_t* surface() const { return m_surface; }
+    cairo_surface_t* surface() const { return m_surface.get(); }
     int width() const;
     int height() const;
 
 private:
-    cairo_surface_t* m_surface;
+    CairoSurfacePtr m_surface;  // one reference
 };

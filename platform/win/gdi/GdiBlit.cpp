@@ -17,14 +17,13 @@ std::function<cairo_surface_t*(HICON)>& IconProvider() {
 // The source pixels of a copy as a new surface whose (0, 0) is the source
 // rectangle's top-left. Display DCs read the screen; a DC that is also the
 // destination is copied first so overlapping copies read the old pixels.
-cairo_surface_t* SourceRect(HDC src, int sx, int sy, int sw, int sh) {
-    if (src->isDisplay()) return CaptureScreenRect(RECT{sx, sy, sx + sw, sy + sh});
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(sw, 1), std::max(sh, 1));
-    cairo_t* cr = cairo_create(out);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, src->surface(), -(sx + src->originX()), -(sy + src->originY()));
-    cairo_paint(cr);
-    cairo_destroy(cr);
+CairoSurfacePtr SourceRect(HDC src, int sx, int sy, int sw, int sh) {
+    if (src->isDisplay()) return CairoSurfacePtr(CaptureScreenRect(RECT{sx, sy, sx + sw, sy + sh}));
+    CairoSurfacePtr out = MakeImageSurface(CAIRO_FORMAT_ARGB32, std::max(sw, 1), std::max(sh, 1));
+    CairoPtr cr = MakeCairo(out.get());
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr.get(), src->surface(), -(sx + src->originX()), -(sy + src->originY()));
+    cairo_paint(cr.get());
     return out;
 }
 
@@ -58,17 +57,19 @@ void MakeOpaque(HDC dst, int x, int y, int w, int h) {
 // the pixels there.
 void PutImage(HDC dst, cairo_surface_t* img, int x, int y, int w, int h, cairo_filter_t filter, double scaleX,
               double scaleY) {
-    cairo_t* cr = dst->NewCairo();
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_rectangle(cr, x, y, w, h);
-    cairo_clip(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, scaleX, scaleY);
-    cairo_set_source_surface(cr, img, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), filter);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    {
+        CairoPtr context = dst->NewCairo();
+        cairo_t* cr = context.get();
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_clip(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, scaleX, scaleY);
+        cairo_set_source_surface(cr, img, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), filter);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+    }
     MakeOpaque(dst, x, y, w, h);
 }
 
@@ -156,12 +157,12 @@ void MixImage(HDC dst, cairo_surface_t* img, int x, int y, int w, int h, DWORD r
 }
 
 void FillSolid(HDC dst, int x, int y, int w, int h, COLORREF c) {
-    cairo_t* cr = dst->NewCairo();
+    CairoPtr context = dst->NewCairo();
+    cairo_t* cr = context.get();
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     gdipx::SetSourceColor(cr, c);
     cairo_rectangle(cr, x, y, w, h);
     cairo_fill(cr);
-    cairo_destroy(cr);
 }
 
 }  // namespace
@@ -178,9 +179,8 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD 
         return TRUE;
     }
     case DSTINVERT: {
-        cairo_surface_t* none = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        MixImage(dst, none, x, y, w, h, rop);
-        cairo_surface_destroy(none);
+        CairoSurfacePtr none = MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
+        MixImage(dst, none.get(), x, y, w, h, rop);
         return TRUE;
     }
     case SRCCOPY:
@@ -195,16 +195,12 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD 
         CopyRows(dst, src->surface(), sx + src->originX(), sy + src->originY(), x, y, w, h))
         return TRUE;
     if (rop == SRCCOPY && src->isDisplay() && CaptureRows(dst, sx, sy, x, y, w, h)) return TRUE;
-    cairo_surface_t* img = SourceRect(src, sx, sy, w, h);
-    if (rop == SRCCOPY && CopyRows(dst, img, 0, 0, x, y, w, h)) {
-        cairo_surface_destroy(img);
-        return TRUE;
-    }
+    CairoSurfacePtr img = SourceRect(src, sx, sy, w, h);
+    if (rop == SRCCOPY && CopyRows(dst, img.get(), 0, 0, x, y, w, h)) return TRUE;
     if (rop == SRCCOPY)
-        PutImage(dst, img, x, y, w, h, CAIRO_FILTER_NEAREST, 1.0, 1.0);
+        PutImage(dst, img.get(), x, y, w, h, CAIRO_FILTER_NEAREST, 1.0, 1.0);
     else
-        MixImage(dst, img, x, y, w, h, rop);
-    cairo_surface_destroy(img);
+        MixImage(dst, img.get(), x, y, w, h, rop);
     return TRUE;
 }
 
@@ -215,10 +211,9 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
         if (w == sw && h == sh) return BitBlt(dst, x, y, w, h, src, sx, sy, rop);
         return FALSE;
     }
-    cairo_surface_t* img = SourceRect(src, sx, sy, sw, sh);
+    CairoSurfacePtr img = SourceRect(src, sx, sy, sw, sh);
     cairo_filter_t filter = dst->state.stretchMode == HALFTONE ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST;
-    PutImage(dst, img, x, y, w, h, filter, double(w) / sw, double(h) / sh);
-    cairo_surface_destroy(img);
+    PutImage(dst, img.get(), x, y, w, h, filter, double(w) / sw, double(h) / sh);
     return TRUE;
 }
 
@@ -276,12 +271,12 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH,
     int iw = cairo_image_surface_get_width(pic), ih = cairo_image_surface_get_height(pic);
     if (cx <= 0) cx = iw;
     if (cy <= 0) cy = ih;
-    cairo_t* cr = hdc->NewCairo();
+    CairoPtr context = hdc->NewCairo();
+    cairo_t* cr = context.get();
     cairo_translate(cr, x, y);
     cairo_scale(cr, double(cx) / iw, double(cy) / ih);
     cairo_set_source_surface(cr, pic, 0, 0);
     cairo_paint(cr);
-    cairo_destroy(cr);
     return TRUE;
 }
 

@@ -58,9 +58,8 @@ HDC CreateCompatibleDC(HDC) {
 HDC CreateDCW(LPCWSTR driver, LPCWSTR, LPCWSTR, const void*) {
     if (!EqualsNoCase(driver, L"DISPLAY")) return nullptr;
     // Drawing on it lands in a scratch pixel; copies from it read the screen.
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    auto* dc = new DeviceContext(scratch);
-    cairo_surface_destroy(scratch);
+    CairoSurfacePtr scratch = MakeImageSurface(CAIRO_FORMAT_ARGB32, 1, 1);
+    auto* dc = new DeviceContext(scratch.get());  // the caller's, freed by DeleteDC
     dc->setDisplay(true);
     return dc;
 }

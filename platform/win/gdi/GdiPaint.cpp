@@ -50,8 +50,10 @@ void WideLinePixels(const DeviceContext& dc, const std::vector<POINT>& pts, int 
     RECT vis = dc.visibleBounds();
     int w = vis.right - vis.left, h = vis.bottom - vis.top;
     if (w <= 0 || h <= 0) return;
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-    cairo_t* cr = cairo_create(mask);
+    CairoSurfacePtr maskSurface = MakeImageSurface(CAIRO_FORMAT_A8, w, h);
+    cairo_surface_t* mask = maskSurface.get();
+    CairoPtr context = MakeCairo(mask);
+    cairo_t* cr = context.get();
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_translate(cr, -vis.left + 0.5, -vis.top + 0.5);
     cairo_set_line_width(cr, width);
@@ -60,14 +62,13 @@ void WideLinePixels(const DeviceContext& dc, const std::vector<POINT>& pts, int 
     cairo_move_to(cr, pts[0].x, pts[0].y);
     for (size_t i = 1; i < pts.size(); ++i) cairo_line_to(cr, pts[i].x, pts[i].y);
     cairo_stroke(cr);
-    cairo_destroy(cr);
+    context.reset();
     cairo_surface_flush(mask);
     const unsigned char* data = cairo_image_surface_get_data(mask);
     int stride = cairo_image_surface_get_stride(mask);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (data[y * stride + x]) out.push_back(POINT{x + vis.left, y + vis.top});
-    cairo_surface_destroy(mask);
 }
 
 // Draws the polyline `pts` (logical) with the DC's pen and mix mode. Thin
@@ -172,12 +173,12 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     auto* b = dynamic_cast<GdiBrush*>(brush);
     if (!b) return 0;
     if (b->isNull() || rect->right <= rect->left || rect->bottom <= rect->top) return 1;
-    cairo_t* cr = hdc->NewCairo();
+    CairoPtr context = hdc->NewCairo();
+    cairo_t* cr = context.get();
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     gdipx::SetSourceColor(cr, b->color());
     cairo_rectangle(cr, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     cairo_fill(cr);
-    cairo_destroy(cr);
     return 1;
 }
 
@@ -185,7 +186,8 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG nVertices, const void* mesh
     if (!hdc || !v || !mesh) return FALSE;
     if (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V) return FALSE;
     const auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
-    cairo_t* cr = hdc->NewCairo();
+    CairoPtr context = hdc->NewCairo();
+    cairo_t* cr = context.get();
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     for (ULONG m = 0; m < nMesh; ++m) {
         if (rects[m].UpperLeft >= nVertices || rects[m].LowerRight >= nVertices) continue;
@@ -210,7 +212,6 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG nVertices, const void* mesh
             cairo_fill(cr);
         }
     }
-    cairo_destroy(cr);
     return TRUE;
 }
 

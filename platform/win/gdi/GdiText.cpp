@@ -66,9 +66,10 @@ BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int len) {
     else if (align & TA_BOTTOM)
         top = y - tm.tmHeight;
 
-    cairo_t* cr = hdc->NewCairo();
-    for (int i = 0; i < layout.lineCount(); ++i) PaintLine(hdc, cr, layout, i, left, top + i * tm.tmHeight, tm);
-    cairo_destroy(cr);
+    {
+        CairoPtr cr = hdc->NewCairo();
+        for (int i = 0; i < layout.lineCount(); ++i) PaintLine(hdc, cr.get(), layout, i, left, top + i * tm.tmHeight, tm);
+    }
     if (align & TA_UPDATECP) {
         if ((align & TA_CENTER) == TA_CENTER) {
         } else if (align & TA_RIGHT) {
@@ -112,7 +113,8 @@ int DrawTextW(HDC hdc, LPCWSTR text, int len, RECT* rect, UINT format) {
         else if (format & DT_BOTTOM)
             top = rect->bottom - tm.tmHeight;
     }
-    cairo_t* cr = hdc->NewCairo();
+    CairoPtr context = hdc->NewCairo();
+    cairo_t* cr = context.get();
     if (!(format & DT_NOCLIP)) {
         cairo_rectangle(cr, rect->left, rect->top, boxW, rect->bottom - rect->top);
         cairo_clip(cr);
@@ -126,7 +128,6 @@ int DrawTextW(HDC hdc, LPCWSTR text, int len, RECT* rect, UINT format) {
             x = rect->right - w;
         PaintLine(hdc, cr, layout, i, x, top + i * tm.tmHeight, tm);
     }
-    cairo_destroy(cr);
     return static_cast<int>(top - rect->top) + height;
 }
 

@@ -1,4 +1,6 @@
 #include "gdi/TextLayout.h"
+#include "cairo/CairoPtr.h"
+#include "pango/PangoPtr.h"
 #include "utf8/Utf8.h"
 
 #include <pango/pangocairo.h>
@@ -18,7 +20,8 @@ PangoContext* ContextFor(TextAntialias aa) {
     if (!contexts[slot]) {
         PangoFontMap* map = pango_cairo_font_map_get_default();
         PangoContext* ctx = pango_font_map_create_context(map);
-        cairo_font_options_t* opt = cairo_font_options_create();
+        CairoFontOptionsPtr options(cairo_font_options_create());
+        cairo_font_options_t* opt = options.get();
         cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_OFF);
         switch (aa) {
         case TextAntialias::None:
@@ -36,21 +39,21 @@ PangoContext* ContextFor(TextAntialias aa) {
             cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_SLIGHT);
             break;
         }
-        pango_cairo_context_set_font_options(ctx, opt);
-        cairo_font_options_destroy(opt);
+        pango_cairo_context_set_font_options(ctx, opt);  // copies them
         pango_context_set_round_glyph_positions(ctx, FALSE);
         contexts[slot] = ctx;
     }
     return contexts[slot];
 }
 
-PangoFontDescription* NewDescription(const FontSpec& f) {
-    PangoFontDescription* d = pango_font_description_new();
+PangoFontDescriptionPtr NewDescription(const FontSpec& f) {
+    PangoFontDescriptionPtr description(pango_font_description_new());
+    PangoFontDescription* d = description.get();
     pango_font_description_set_family(d, f.family.empty() ? "Arial" : f.family.c_str());
     pango_font_description_set_absolute_size(d, std::max(f.emPx, 0.1) * PANGO_SCALE);
     pango_font_description_set_weight(d, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    return d;
+    return description;
 }
 
 void AppendUtf8(std::string& out, uint32_t c) { ktutf8::Append(out, c); }
@@ -62,7 +65,8 @@ void AppendUtf8(std::string& out, uint32_t c) { ktutf8::Append(out, c); }
 double AvgCharWidthPerEm(PangoContext* ctx, const PangoFontDescription* desc, double emPx) {
     static const int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56,
                                      56, 17, 4,  49, 56,  71, 31, 10, 18, 3,  18, 2, 166};
-    PangoLayout* layout = pango_layout_new(ctx);
+    PangoLayoutPtr owner(pango_layout_new(ctx));
+    PangoLayout* layout = owner.get();
     pango_layout_set_font_description(layout, desc);
     double sum = 0;
     for (int i = 0; i < 27; ++i) {
@@ -72,7 +76,6 @@ double AvgCharWidthPerEm(PangoContext* ctx, const PangoFontDescription* desc, do
         pango_layout_get_extents(layout, nullptr, &logical);
         sum += kWeights[i] * (logical.width / double(PANGO_SCALE));
     }
-    g_object_unref(layout);
     return sum / 1000.0 / emPx;
 }
 
@@ -97,8 +100,10 @@ FontMetrics TextLayout::Metrics(const FontSpec& font) {
         FontSpec ref = font;
         ref.emPx = kRef;
         PangoContext* ctx = ContextFor(TextAntialias::Default);
-        PangoFontDescription* d = NewDescription(ref);
-        PangoFontMetrics* m = pango_context_get_metrics(ctx, d, nullptr);
+        PangoFontDescriptionPtr description = NewDescription(ref);
+        PangoFontDescription* d = description.get();
+        PangoFontMetricsPtr metrics(pango_context_get_metrics(ctx, d, nullptr));
+        PangoFontMetrics* m = metrics.get();
         FontMetrics fm;
         fm.ascent = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
         fm.descent = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
@@ -107,8 +112,6 @@ FontMetrics TextLayout::Metrics(const FontSpec& font) {
         double avg = AvgCharWidthPerEm(ctx, d, kRef) * kRef;
         if (avg <= 0) avg = pango_font_metrics_get_approximate_char_width(m) / double(PANGO_SCALE);
         fm.avgCharWidth = avg;
-        pango_font_metrics_unref(m);
-        pango_font_description_free(d);
         it = cache.emplace(key, fm).first;
     }
     double k = font.emPx / kRef;
@@ -144,13 +147,12 @@ TextLayout::TextLayout(const FontSpec& font, const std::wstring& text, PrefixMod
         AppendUtf8(m_text, static_cast<uint32_t>(c));
     }
 
-    m_layout = pango_layout_new(ContextFor(aa));
-    PangoFontDescription* d = NewDescription(font);
-    pango_layout_set_font_description(m_layout, d);
-    pango_font_description_free(d);
-    pango_layout_set_text(m_layout, m_text.c_str(), static_cast<int>(m_text.size()));
+    m_layout.reset(pango_layout_new(ContextFor(aa)));
+    pango_layout_set_font_description(m_layout.get(), NewDescription(font).get());  // copies it
+    pango_layout_set_text(m_layout.get(), m_text.c_str(), static_cast<int>(m_text.size()));
 
-    PangoAttrList* attrs = pango_attr_list_new();
+    PangoAttrListPtr list(pango_attr_list_new());
+    PangoAttrList* attrs = list.get();
     if (font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (font.strikeout) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
     if (ulStart >= 0 && !font.underline) {
@@ -159,28 +161,27 @@ TextLayout::TextLayout(const FontSpec& font, const std::wstring& text, PrefixMod
         a->end_index = static_cast<guint>(ulEnd);
         pango_attr_list_insert(attrs, a);
     }
-    pango_layout_set_attributes(m_layout, attrs);
-    pango_attr_list_unref(attrs);
+    pango_layout_set_attributes(m_layout.get(), attrs);  // takes its own reference
 }
 
-TextLayout::~TextLayout() {
-    if (m_layout) g_object_unref(m_layout);
-}
+void TextLayoutUnref::operator()(_PangoLayout* layout) const { g_object_unref(layout); }
+
+TextLayout::~TextLayout() = default;
 
 void TextLayout::setWrapWidth(double width) {
     if (width > 0) {
-        pango_layout_set_wrap(m_layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_wrap(m_layout.get(), PANGO_WRAP_WORD_CHAR);
         // Pango wraps the unstretched text.
-        pango_layout_set_width(m_layout, static_cast<int>(width / m_font.xScale * PANGO_SCALE));
+        pango_layout_set_width(m_layout.get(), static_cast<int>(width / m_font.xScale * PANGO_SCALE));
     } else {
-        pango_layout_set_width(m_layout, -1);
+        pango_layout_set_width(m_layout.get(), -1);
     }
 }
 
-int TextLayout::lineCount() const { return pango_layout_get_line_count(m_layout); }
+int TextLayout::lineCount() const { return pango_layout_get_line_count(m_layout.get()); }
 
 double TextLayout::lineWidth(int i, bool trailingSpaces) const {
-    PangoLayoutLine* line = pango_layout_get_line_readonly(m_layout, i);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(m_layout.get(), i);
     if (!line) return 0;
     PangoRectangle logical;
     pango_layout_line_get_extents(line, nullptr, &logical);
@@ -212,7 +213,7 @@ double TextLayout::maxLineWidth(bool trailingSpaces) const {
 }
 
 void TextLayout::drawLine(cairo_t* cr, int i, double x, double y) const {
-    PangoLayoutLine* line = pango_layout_get_line_readonly(m_layout, i);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(m_layout.get(), i);
     if (!line) return;
     cairo_save(cr);
     cairo_translate(cr, x, y);
@@ -223,7 +224,7 @@ void TextLayout::drawLine(cairo_t* cr, int i, double x, double y) const {
 }
 
 void TextLayout::appendLinePath(cairo_t* cr, int i, double x, double y) const {
-    PangoLayoutLine* line = pango_layout_get_line_readonly(m_layout, i);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(m_layout.get(), i);
     if (!line) return;
     cairo_save(cr);
     cairo_translate(cr, x, y);

@@ -6,11 +6,16 @@
 
 #include <cairo.h>
 
+#include <memory>
 #include <string>
 
 // Pango's layout type, declared here so this header pulls in no GLib
 // macros (GLib's TRUE/FALSE would clash with the window layer's constants).
 struct _PangoLayout;
+// Releases a layout (g_object_unref, defined where GLib is included).
+struct TextLayoutUnref {
+    void operator()(_PangoLayout* layout) const;
+};
 
 // A font as the drawing APIs ask for it. "Arial" resolves through
 // fontconfig (Liberation Sans, metric compatible).
@@ -80,5 +85,5 @@ private:
     FontSpec m_font;
     FontMetrics m_metrics;
     std::string m_text;
-    _PangoLayout* m_layout = nullptr;
+    std::unique_ptr<_PangoLayout, TextLayoutUnref> m_layout;
 };

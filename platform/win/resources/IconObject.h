@@ -3,11 +3,11 @@
 // uses, 32 x 32 (large: window icon, DrawIcon) and 16 x 16 (small: title
 // bars, task bars, the tray).
 
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
 
 struct IconObject {
-    cairo_surface_t* big = nullptr;    // ARGB32, premultiplied; one reference owned
-    cairo_surface_t* small = nullptr;  // ARGB32, premultiplied; one reference owned
+    CairoSurfacePtr big;    // ARGB32, premultiplied
+    CairoSurfacePtr small;  // ARGB32, premultiplied
     // From LoadIconW: one object per resource id for the whole process, so
     // DestroyIcon leaves it alone (other holders keep using the handle).
     bool shared = false;
@@ -15,8 +15,4 @@ struct IconObject {
     IconObject() = default;
     IconObject(const IconObject&) = delete;
     IconObject& operator=(const IconObject&) = delete;
-    ~IconObject() {
-        if (big) cairo_surface_destroy(big);
-        if (small) cairo_surface_destroy(small);
-    }
 };

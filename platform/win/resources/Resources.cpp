@@ -38,30 +38,30 @@ int IdOf(LPCWSTR name) {
 bool ValidId(int id) { return id >= 1 && id <= 0xFFFF; }
 
 // `picture` scaled to size x size (a new surface).
-cairo_surface_t* Scaled(cairo_surface_t* picture, int size) {
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+CairoSurfacePtr Scaled(cairo_surface_t* picture, int size) {
+    CairoSurfacePtr out = MakeImageSurface(CAIRO_FORMAT_ARGB32, size, size);
     const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
     if (w > 0 && h > 0) {
-        cairo_t* cr = cairo_create(out);
+        CairoPtr context = MakeCairo(out.get());
+        cairo_t* cr = context.get();
         cairo_scale(cr, double(size) / w, double(size) / h);
         cairo_set_source_surface(cr, picture, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
-        cairo_destroy(cr);
     }
-    cairo_surface_flush(out);
+    cairo_surface_flush(out.get());
     return out;
 }
 
-// A painter's picture when it is a usable size x size image, else null (and
-// whatever it returned is freed).
-cairo_surface_t* Checked(cairo_surface_t* picture, int size) {
+// A painter's picture (taken over) when it is a usable size x size image,
+// else null.
+CairoSurfacePtr Checked(cairo_surface_t* painted, int size) {
+    CairoSurfacePtr picture(painted);
     if (!picture) return nullptr;
-    if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS &&
-        cairo_surface_get_type(picture) == CAIRO_SURFACE_TYPE_IMAGE &&
-        cairo_image_surface_get_width(picture) == size && cairo_image_surface_get_height(picture) == size)
+    if (cairo_surface_status(painted) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_get_type(painted) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_width(painted) == size && cairo_image_surface_get_height(painted) == size)
         return picture;
-    cairo_surface_destroy(picture);
     return nullptr;
 }
 
@@ -90,8 +90,8 @@ HICON LoadIconW(HINSTANCE inst, LPCWSTR name) {
     icon->big = Checked(paint(kBig), kBig);
     icon->small = Checked(paint(kSmall), kSmall);
     if (!icon->big && !icon->small) return nullptr;
-    if (!icon->big) icon->big = Scaled(icon->small, kBig);
-    if (!icon->small) icon->small = Scaled(icon->big, kSmall);
+    if (!icon->big) icon->big = Scaled(icon->small.get(), kBig);
+    if (!icon->small) icon->small = Scaled(icon->big.get(), kSmall);
     icon->shared = true;
     std::lock_guard<std::mutex> lock(reg.mutex);
     std::unique_ptr<IconObject>& slot = reg.shared[id];
@@ -105,8 +105,8 @@ HICON LoadIconW(HINSTANCE inst, LPCWSTR name) {
 HICON CreateIconFromSurfaces(cairo_surface_t* big, cairo_surface_t* small) {
     if (!big && !small) return nullptr;
     auto* icon = new IconObject();
-    icon->big = big ? cairo_surface_reference(big) : Scaled(small, kBig);
-    icon->small = small ? cairo_surface_reference(small) : Scaled(big, kSmall);
+    icon->big = big ? ShareSurface(big) : Scaled(small, kBig);
+    icon->small = small ? ShareSurface(small) : Scaled(big, kSmall);
     IconRegistry& reg = Registry();
     std::lock_guard<std::mutex> lock(reg.mutex);
     reg.live.insert(icon);
@@ -137,7 +137,7 @@ cairo_surface_t* GetIconPicture(HICON icon, int size) {
     IconRegistry& reg = Registry();
     std::lock_guard<std::mutex> lock(reg.mutex);
     if (!reg.live.count(icon)) return nullptr;
-    return size <= kSmall ? icon->small : icon->big;
+    return size <= kSmall ? icon->small.get() : icon->big.get();
 }
 
 namespace ktwin {
@@ -168,10 +168,9 @@ HCURSOR LoadResourceCursor(LPCWSTR name) {
         paint = p->second;
     }
     CursorPicture picture = paint();
-    if (!picture.image) return nullptr;
-    HCURSOR cursor = CreateCursorFromSurface(picture.image, picture.hotX, picture.hotY);
-    cairo_surface_destroy(picture.image);  // the cursor holds its own reference
-    return cursor;
+    CairoSurfacePtr image(picture.image);  // the cursor takes its own reference
+    if (!image) return nullptr;
+    return CreateCursorFromSurface(image.get(), picture.hotX, picture.hotY);
 }
 
 }  // namespace ktwin

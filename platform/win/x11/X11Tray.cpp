@@ -6,6 +6,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <cairo-xlib.h>
+#include "pango/PangoPtr.h"
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -26,26 +28,18 @@ CairoSurfacePtr CopyPicture(cairo_surface_t* src) {
     if (!src || cairo_surface_status(src) != CAIRO_STATUS_SUCCESS) return nullptr;
     int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
     if (w <= 0 || h <= 0) return nullptr;
-    CairoSurfacePtr copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-    cairo_t* cr = cairo_create(copy.get());
-    cairo_set_source_surface(cr, src, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    CairoSurfacePtr copy = MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
+    CairoPtr cr = MakeCairo(copy.get());
+    cairo_set_source_surface(cr.get(), src, 0, 0);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.get());
     return copy;
 }
 
-struct PangoLayoutUnref {
-    void operator()(PangoLayout* l) const {
-        if (l) g_object_unref(l);
-    }
-};
-
-std::unique_ptr<PangoLayout, PangoLayoutUnref> TipLayout(cairo_t* cr, const std::wstring& text) {
-    std::unique_ptr<PangoLayout, PangoLayoutUnref> layout(pango_cairo_create_layout(cr));
-    PangoFontDescription* font = pango_font_description_from_string("Arial 9");
-    pango_layout_set_font_description(layout.get(), font);
-    pango_font_description_free(font);
+PangoLayoutPtr TipLayout(cairo_t* cr, const std::wstring& text) {
+    PangoLayoutPtr layout(pango_cairo_create_layout(cr));
+    PangoFontDescriptionPtr font(pango_font_description_from_string("Arial 9"));
+    pango_layout_set_font_description(layout.get(), font.get());
     std::string utf8 = Utf8FromWide(text);
     pango_layout_set_text(layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
     return layout;
@@ -222,8 +216,9 @@ void X11Tray::Draw(Icon& icon) {
     Display* d = m_display;
     X11ErrorTrap trap(d);
     if (!icon.argb) XClearWindow(d, icon.window.get());
-    cairo_surface_t* target = cairo_xlib_surface_create(d, icon.window.get(), icon.visual, icon.width, icon.height);
-    cairo_t* cr = cairo_create(target);
+    CairoSurfacePtr target(cairo_xlib_surface_create(d, icon.window.get(), icon.visual, icon.width, icon.height));
+    CairoPtr context = MakeCairo(target.get());
+    cairo_t* cr = context.get();
     if (icon.argb) {
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_rgba(cr, 0, 0, 0, 0);
@@ -242,9 +237,9 @@ void X11Tray::Draw(Icon& icon) {
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(target);
-    cairo_surface_destroy(target);
+    context.reset();
+    cairo_surface_flush(target.get());
+    target.reset();
     XFlush(d);
     (void)trap.Failed();
 }
@@ -353,12 +348,12 @@ void X11Tray::ShowTip(Icon& icon, int screenX, int screenY) {
 void X11Tray::LayoutTip() {
     auto it = m_icons.find(m_tipIcon);
     if (it == m_icons.end() || !m_tipWindow) return;
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* cr = cairo_create(scratch);
     int tw = 0, th = 0;
-    pango_layout_get_pixel_size(TipLayout(cr, it->second->tip).get(), &tw, &th);
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
+    {
+        CairoSurfacePtr scratch = MakeImageSurface(CAIRO_FORMAT_ARGB32, 1, 1);
+        CairoPtr cr = MakeCairo(scratch.get());
+        pango_layout_get_pixel_size(TipLayout(cr.get(), it->second->tip).get(), &tw, &th);
+    }
     m_tipWidth = tw + 2 * kTipPadX;
     m_tipHeight = th + 2 * kTipPadY;
     int sw = DisplayWidth(m_display, m_screen), sh = DisplayHeight(m_display, m_screen);
@@ -374,15 +369,16 @@ void X11Tray::DrawTip() {
     if (it == m_icons.end() || !m_tipWindow) return;
     Display* d = m_display;
     XClearWindow(d, m_tipWindow.get());
-    cairo_surface_t* target = cairo_xlib_surface_create(d, m_tipWindow.get(), DefaultVisual(d, m_screen), m_tipWidth,
-                                                        m_tipHeight);
-    cairo_t* cr = cairo_create(target);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_move_to(cr, kTipPadX, kTipPadY);
-    pango_cairo_show_layout(cr, TipLayout(cr, it->second->tip).get());
-    cairo_destroy(cr);
-    cairo_surface_flush(target);
-    cairo_surface_destroy(target);
+    CairoSurfacePtr target(
+        cairo_xlib_surface_create(d, m_tipWindow.get(), DefaultVisual(d, m_screen), m_tipWidth, m_tipHeight));
+    {
+        CairoPtr cr = MakeCairo(target.get());
+        cairo_set_source_rgb(cr.get(), 0, 0, 0);
+        cairo_move_to(cr.get(), kTipPadX, kTipPadY);
+        pango_cairo_show_layout(cr.get(), TipLayout(cr.get(), it->second->tip).get());
+    }
+    cairo_surface_flush(target.get());
+    target.reset();
     XFlush(d);
 }
 

@@ -14,18 +14,12 @@
 
 #include "x11/X11Includes.h"
 
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
+
 #include <map>
 #include <memory>
 
 namespace ktwin {
-
-struct CairoSurfaceDestroyer {
-    void operator()(cairo_surface_t* s) const {
-        if (s) cairo_surface_destroy(s);
-    }
-};
-using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDestroyer>;
 
 class X11Tray {
 public:
