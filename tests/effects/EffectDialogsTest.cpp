@@ -172,7 +172,9 @@ TEST_F(EffectDialogs, AudioSlidersStoreAndLabelTheirValues) {
         auto* slider = Find<CKtSlider>(dlg, c.slider, CTRLKIND_SLIDER);
         EXPECT_TRUE(slider->IsVisible()) << c.slider;
         Slide(dlg, slider, c.pos);
-        if (c.text) EXPECT_EQ(CString(c.text), Text(Find(dlg, c.label, CTRLKIND_STATIC))) << c.slider;
+        if (c.text) {
+            EXPECT_EQ(CString(c.text), Text(Find(dlg, c.label, CTRLKIND_STATIC))) << c.slider;
+        }
         const tagKtAudioEffect rec = dlg.GetRecord();
         EXPECT_EQ(static_cast<int32_t>(c.pos), reinterpret_cast<const int32_t*>(&rec)[c.field]) << c.slider;
     }

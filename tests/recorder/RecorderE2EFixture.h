@@ -252,7 +252,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return Tips() == 0; }, 5000));
     }
     // A finished recording: ffprobe reads its streams.
-    std::vector<enginetest::StreamInfo> Finished(const std::string& file, const char* type) {
+    std::vector<enginetest::StreamInfo> Finished(const std::string& file, const char* type, int timeoutMs = 10000) {
         std::vector<enginetest::StreamInfo> streams;
         WaitFor(
             [&] {
@@ -260,7 +260,7 @@ protected:
                 const auto* s = enginetest::Find(streams, type);
                 return s && s->duration > 0;
             },
-            10000);
+            timeoutMs);
         return streams;
     }
     // Records the screen until the file has grown, plus `ms`, then stops.

@@ -133,7 +133,10 @@ TEST_F(WaylandRecorderE2E, AFullScreenRecordingFromTheMainWindowHasTheMonitorsPi
     Click(kStop);
     testsupport::Terminate(terminal);
 
-    const auto streams = Finished(file, "video");
+    // Under this compositor the Stop click has been seen to take effect
+    // only about 11 s later (the window idle meanwhile); the file is
+    // awaited for long enough that the test checks the recording, not that.
+    const auto streams = Finished(file, "video", 30000);
     const auto* v = enginetest::Find(streams, "video");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->width, kMonitorW);
