@@ -105,7 +105,8 @@ void OnMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t heigh
 }
 void OnOutputDone(void*, wl_output*) {}
 void OnOutputScale(void*, wl_output*, int32_t) {}
-const wl_output_listener kOutputListener = {OnGeometry, OnMode, OnOutputDone, OnOutputScale};
+// Bound at version 1: the later name and description events are never sent.
+const wl_output_listener kOutputListener = {OnGeometry, OnMode, OnOutputDone, OnOutputScale, nullptr, nullptr};
 
 void OnFrameBuffer(void* data, wl_proxy*, uint32_t format, uint32_t width, uint32_t height, uint32_t stride) {
     auto* s = static_cast<State*>(data);

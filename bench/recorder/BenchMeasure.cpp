@@ -2,12 +2,17 @@
 
 #include "Subprocess.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace benchrecorder {
 
@@ -66,6 +71,41 @@ long FramesInFile(const std::string& path) {
                          &text) != 0)
         return -1;
     return std::atol(text.c_str());
+}
+
+FfmpegGrab StartFfmpegGrab(const std::string& display, int w, int h, int fps, const std::vector<std::string>& extra,
+                           const std::string& file) {
+    FfmpegGrab g;
+    int in[2];
+    if (pipe(in) != 0) return g;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    posix_spawn_file_actions_adddup2(&fa, devnull, STDERR_FILENO);
+    std::vector<std::string> argv = {"ffmpeg", "-y", "-loglevel", "error", "-f", "x11grab",
+                                     "-framerate", std::to_string(fps), "-video_size",
+                                     std::to_string(w) + "x" + std::to_string(h), "-i", display,
+                                     "-c:v", "libx264", "-preset", "ultrafast", "-crf", "23", "-bf", "0"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    for (const char* s : {"-pix_fmt", "yuv420p"}) argv.push_back(s);
+    argv.push_back(file);
+    std::vector<char*> args;
+    for (auto& s : argv) args.push_back(s.data());
+    args.push_back(nullptr);
+    const int rc = posix_spawnp(&g.pid, "ffmpeg", &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(in[0]);
+    ::close(devnull);
+    if (rc != 0) {
+        std::fprintf(stderr, "cannot run ffmpeg: %s\n", std::strerror(rc));
+        ::close(in[1]);
+        g.pid = -1;
+        return g;
+    }
+    g.stdinFd = in[1];
+    return g;
 }
 
 }  // namespace benchrecorder

@@ -43,7 +43,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -52,7 +51,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -206,39 +204,17 @@ Cost Ours(const std::string& folder, const std::string& file, int seconds) {
 // The same recording by ffmpeg, with the engine's x264 settings.
 Cost Ffmpeg(const std::string& display, const std::string& file, int seconds) {
     Cost c;
-    int in[2];
-    if (pipe(in) != 0) return c;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    posix_spawn_file_actions_adddup2(&fa, devnull, STDERR_FILENO);
-    const std::string size = std::to_string(kW) + "x" + std::to_string(kH);
-    std::vector<std::string> argv = {"ffmpeg", "-y", "-loglevel", "error", "-f", "x11grab",
-                                     "-framerate", std::to_string(kFps), "-video_size", size, "-i", display,
-                                     "-c:v", "libx264", "-preset", "ultrafast", "-crf", "23", "-bf", "0",
-                                     "-g", std::to_string(2 * kFps), "-threads", "0", "-pix_fmt", "yuv420p", file};
-    std::vector<char*> args;
-    for (auto& s : argv) args.push_back(s.data());
-    args.push_back(nullptr);
-    pid_t pid = -1;
     const auto t0 = Clock::now();
-    const int rc = posix_spawnp(&pid, "ffmpeg", &fa, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(in[0]);
-    ::close(devnull);
-    if (rc != 0) {
-        std::fprintf(stderr, "recording_cost_bench: cannot run ffmpeg: %s\n", std::strerror(rc));
-        ::close(in[1]);
-        return c;
-    }
+    const benchrecorder::FfmpegGrab grab =
+        benchrecorder::StartFfmpegGrab(display, kW, kH, kFps, {"-g", std::to_string(2 * kFps), "-threads", "0"}, file);
+    if (grab.pid < 0) return c;
+    const pid_t pid = grab.pid;
     RssSampler rss(pid);
     SleepMs(seconds * 1000);
     double cpu = CpuSeconds(pid);
-    if (::write(in[1], "q", 1) != 1) std::fprintf(stderr, "recording_cost_bench: cannot stop ffmpeg\n");
+    if (::write(grab.stdinFd, "q", 1) != 1) std::fprintf(stderr, "recording_cost_bench: cannot stop ffmpeg\n");
     c.wallS = Since(t0) / 1000.0;
-    ::close(in[1]);
+    ::close(grab.stdinFd);
     // The whole life's CPU, flushing included: read from the zombie before reaping.
     siginfo_t info{};
     waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);

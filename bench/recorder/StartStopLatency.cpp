@@ -30,7 +30,6 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,7 +37,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -84,34 +82,16 @@ Result Ours(const std::string& folder, const std::string& file, int seconds) {
 // The same recording by ffmpeg.
 Result Ffmpeg(const std::string& display, const std::string& file, int seconds) {
     Result r;
-    int in[2];
-    if (pipe(in) != 0) return r;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    posix_spawn_file_actions_adddup2(&fa, devnull, STDERR_FILENO);
-    const std::string size = std::to_string(kW) + "x" + std::to_string(kH);
-    std::vector<std::string> argv = {"ffmpeg", "-y", "-loglevel", "error", "-f", "x11grab", "-framerate", "15",
-                                     "-video_size", size, "-i", display, "-c:v", "libx264", "-preset", "ultrafast",
-                                     "-crf", "23", "-bf", "0", "-pix_fmt", "yuv420p", file};
-    std::vector<char*> args;
-    for (auto& s : argv) args.push_back(s.data());
-    args.push_back(nullptr);
-    pid_t pid = -1;
     const auto t0 = Clock::now();
-    const int rc = posix_spawnp(&pid, "ffmpeg", &fa, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(in[0]);
-    ::close(devnull);
-    if (rc != 0) return r;
+    const benchrecorder::FfmpegGrab grab = benchrecorder::StartFfmpegGrab(display, kW, kH, 15, {}, file);
+    if (grab.pid < 0) return r;
     if (WaitFor([&] { return HasFirstFrame(file); }, 20000)) r.startMs = Since(t0);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const auto t1 = Clock::now();
-    if (::write(in[1], "q", 1) != 1) return r;
-    ::close(in[1]);
-    waitpid(pid, nullptr, 0);
+    const bool asked = ::write(grab.stdinFd, "q", 1) == 1;
+    ::close(grab.stdinFd);
+    if (!asked) return r;
+    waitpid(grab.pid, nullptr, 0);
     if (FinishedAvi(file)) r.stopMs = Since(t1);
     return r;
 }
