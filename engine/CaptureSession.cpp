@@ -238,7 +238,8 @@ bool CaptureSession::OnVideoFrame(uint8_t* data, int stride, int width, int heig
 FramePtr CaptureSession::ConvertFrame(uint8_t* data, int stride, int width, int height) {
     const int size = av_image_get_buffer_size(m_workFormat, m_outW, m_outH, 32);
     if (!m_pool || m_poolSize != size) {
-        m_pool.reset(av_buffer_pool_init(static_cast<size_t>(size), nullptr));
+        // The worker scales these frames into previews and snapshots.
+        m_pool.reset(av_buffer_pool_init(static_cast<size_t>(size) + ImageScaler::kInputPadding, nullptr));
         m_poolSize = size;
     }
     FramePtr frame = MakeFrame();
@@ -259,7 +260,7 @@ FramePtr CaptureSession::ConvertFrame(uint8_t* data, int stride, int width, int 
         ImageScaler::FitSize(width, height, m_outW, m_outH, fw, fh);
         fw &= ~1;
         fh &= ~1;
-        m_canvas.assign(static_cast<size_t>(m_outW) * m_outH * 4, 0);
+        m_canvas.assign(static_cast<size_t>(m_outW) * m_outH * 4 + ImageScaler::kInputPadding, 0);
         const int ox = (m_outW - fw) / 2, oy = (m_outH - fh) / 2;
         uint8_t* dst[4] = {m_canvas.data() + (static_cast<size_t>(oy) * m_outW + ox) * 4};
         int dstStride[4] = {m_outW * 4};
