@@ -191,7 +191,7 @@ KtCaptureStats CaptureSession::Stats() const {
     s.capturing = !m_finished;
     s.framesCaptured = m_captured;
     s.framesEncoded = m_encoded;
-    s.framesDropped = m_dropped + (m_plan.video ? m_plan.video->Skipped() : 0);
+    s.framesDropped = m_dropped;
     s.framesDue = m_due;
     s.audioSamplesWritten = m_audio ? m_audio->SamplesWritten() : 0;
     s.error = Error();
@@ -217,6 +217,10 @@ bool CaptureSession::OnVideoFrame(uint8_t* data, int stride, int width, int heig
         }
         pts = m_lastPts + 1;
     }
+    // Positions no picture reached (the source skipped ahead after falling
+    // behind) are lost frames. Counted here rather than from the source's own
+    // count, which also holds skipped times past the stop or inside a pause.
+    if (pts > m_due) m_dropped += pts - m_due;
     if (pts + 1 > m_due) m_due = pts + 1;
     for (auto& pip : m_plan.pips)
         if (pip) pip->DrawInto(data, stride, width, height);
