@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "KtHandoverFile.h"
+#include "FileLines.h"
 #include "Subprocess.h"
 #include "TempDir.h"
 #include "UiPump.h"
@@ -23,13 +24,7 @@ namespace {
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
 
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);)
-        if (!l.empty()) out.push_back(l);
-    return out;
-}
+using testsupport::FileLines;
 
 std::string Hex(const std::string& bytes) {
     std::string hex;
@@ -53,7 +48,7 @@ TEST(HandoverX11, AHiddenHostInAnotherProcessIsShownAndReadsTheWholeFile) {
     ASSERT_GT(host, 0);
     HWND found = nullptr;
     bool ok = PumpUntil([&] {
-        return !Lines(log).empty() && (found = FindWindowW(nullptr, L"Tellara Studio")) != nullptr;
+        return !FileLines(log).empty() && (found = FindWindowW(nullptr, L"Tellara Studio")) != nullptr;
     });
     if (!ok) testsupport::Terminate(host);
     ASSERT_TRUE(ok);
@@ -72,9 +67,9 @@ TEST(HandoverX11, AHiddenHostInAnotherProcessIsShownAndReadsTheWholeFile) {
     EXPECT_FALSE(probe.Viewable(hostWindow));
 
     EXPECT_EQ(CKtHandoverFile::HandOver(CString(rec), CString(file)), CKtHandoverFile::Result::HandedOver);
-    EXPECT_TRUE(PumpUntil([&] { return Lines(log).size() >= 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return FileLines(log).size() >= 2; }));
     EXPECT_TRUE(probe.Viewable(hostWindow)) << "the host is shown again";
-    auto lines = Lines(log);
+    auto lines = FileLines(log);
     testsupport::Terminate(host);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "33656 0 0 " + Hex(CKtHandoverFile::Encode(CString(rec))));
