@@ -5,6 +5,7 @@
 
 #include "OrvaloResources.h"
 
+#include "TestPictures.h"
 #include "Windows.h"
 #include "backend/MemoryBackend.h"
 #include "core/CursorObject.h"
@@ -24,26 +25,13 @@ constexpr int kIds[] = {R::kIconProgram, R::kIconPaused, R::kIconBlinkOn, R::kIc
 HINSTANCE Self() { return GetModuleHandleW(nullptr); }
 cairo_surface_t* Picture(int id, int size) { return GetIconPicture(LoadIconW(Self(), MAKEINTRESOURCE(id)), size); }
 
-// Premultiplied 0xAARRGGBB of an image surface.
-uint32_t Px(cairo_surface_t* s, int x, int y) {
-    cairo_surface_flush(s);
-    const unsigned char* row = cairo_image_surface_get_data(s) + static_cast<size_t>(y) * cairo_image_surface_get_stride(s);
-    return reinterpret_cast<const uint32_t*>(row)[x];
-}
+using testsupport::DifferingPixels;
+uint32_t Px(cairo_surface_t* s, int x, int y) { return testsupport::PixelOf(s, x, y); }
 int A(uint32_t p) { return static_cast<int>(p >> 24); }
 int R8(uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); }
 int G8(uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); }
 int B8(uint32_t p) { return static_cast<int>(p & 0xFF); }
 bool Reddish(uint32_t p) { return R8(p) > 150 && G8(p) < 100 && B8(p) < 100; }
-
-int DifferingPixels(cairo_surface_t* a, cairo_surface_t* b) {
-    int n = 0;
-    const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (Px(a, x, y) != Px(b, x, y)) ++n;
-    return n;
-}
 
 class RecorderResources : public ::testing::Test {
 protected:
