@@ -5,7 +5,7 @@
 
 #include "OrvaloResources.h"
 
-#include "TestPictures.h"
+#include "TestIcons.h"
 #include "Windows.h"
 #include "backend/MemoryBackend.h"
 #include "core/CursorObject.h"
@@ -69,21 +69,17 @@ TEST_F(RecorderResources, TemplatesOfTheMainWindowAndTheOverlay) {
 TEST_F(RecorderResources, IconsAreRoundBadgesInBothSizes) {
     for (int id : kIds) {
         SCOPED_TRACE(id);
-        HICON icon = LoadIconW(Self(), MAKEINTRESOURCE(id));
-        ASSERT_NE(nullptr, icon);
-        EXPECT_EQ(icon, LoadIconW(Self(), MAKEINTRESOURCEW(id))) << "one shared handle per id";
-        for (int size : {32, 16}) {
-            cairo_surface_t* pic = GetIconPicture(icon, size);
-            ASSERT_NE(nullptr, pic);
-            EXPECT_EQ(size, cairo_image_surface_get_width(pic));
-            EXPECT_EQ(size, cairo_image_surface_get_height(pic));
+        const auto pictures = restest::LoadSharedIconPictures(id);
+        ASSERT_EQ(2u, pictures.size());
+        for (cairo_surface_t* pic : pictures) {
+            const int size = cairo_image_surface_get_width(pic);
             // A round badge: transparent corners, opaque middle.
             EXPECT_EQ(0, A(Px(pic, 0, 0)));
             EXPECT_EQ(0, A(Px(pic, size - 1, size - 1)));
             EXPECT_EQ(255, A(Px(pic, size / 2, size / 2)));
         }
         // A dark badge pixel just inside the rim.
-        const uint32_t badge = Px(GetIconPicture(icon, 32), 16, 2);
+        const uint32_t badge = Px(pictures[0], 16, 2);
         EXPECT_EQ(255, A(badge));
         EXPECT_LT(R8(badge) + G8(badge) + B8(badge), 3 * 110) << std::hex << badge;
     }

@@ -70,15 +70,10 @@ TEST_F(ResourcesTest, RegisteredIconsLoadSharedInBothSizesDrawnOnce) {
     ASSERT_TRUE(kRegistered);
     for (int id : {kRedDisc, kBlueDisc}) {
         SCOPED_TRACE(id);
-        HICON icon = LoadIconW(Self(), MAKEINTRESOURCE(id));
-        ASSERT_NE(nullptr, icon);
-        EXPECT_EQ(icon, LoadIconW(Self(), MAKEINTRESOURCEW(id))) << "one shared handle per id";
-        for (int size : {32, 16}) {
-            cairo_surface_t* pic = GetIconPicture(icon, size);
-            ASSERT_NE(nullptr, pic);
-            EXPECT_EQ(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_format(pic));
-            EXPECT_EQ(size, cairo_image_surface_get_width(pic));
-            EXPECT_EQ(size, cairo_image_surface_get_height(pic));
+        const auto pictures = restest::LoadSharedIconPictures(id);
+        ASSERT_EQ(2u, pictures.size());
+        for (cairo_surface_t* pic : pictures) {
+            const int size = cairo_image_surface_get_width(pic);
             EXPECT_EQ(0u, Px(pic, 0, 0));
             EXPECT_EQ(0xFF000000u | (id == kRedDisc ? kRed : kBlue), Px(pic, size / 2, size / 2));
         }
