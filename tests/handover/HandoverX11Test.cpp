@@ -55,14 +55,8 @@ TEST(HandoverX11, AHiddenHostInAnotherProcessIsShownAndReadsTheWholeFile) {
 
     x11test::Probe probe;
     Window hostWindow = None;
-    {
-        Window rootRet, parent, *children = nullptr;
-        unsigned n = 0;
-        XQueryTree(probe.d(), probe.root(), &rootRet, &parent, &children, &n);
-        for (unsigned i = 0; i < n; ++i)
-            if (probe.Text(children[i], "_NET_WM_NAME") == "Tellara Studio") hostWindow = children[i];
-        XFree(children);
-    }
+    for (Window w : probe.TopLevels())
+        if (probe.Text(w, "_NET_WM_NAME") == "Tellara Studio") hostWindow = w;
     ASSERT_NE(hostWindow, None);
     EXPECT_FALSE(probe.Viewable(hostWindow));
 

@@ -146,17 +146,11 @@ TEST_F(RecorderTrayE2E, F12AndF11CutThePauseOutAndTheAreaFrameBlinks) {
 
     // The frame: 2 pixels outside the rectangle, shown and hidden in turn.
     auto frame = [&]() -> Window {
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        Window found = 0;
-        if (XQueryTree(x.d(), x.root(), &root, &parent, &kids, &n)) {
-            for (unsigned i = 0; i < n && !found; ++i) {
-                const auto g = x.Geometry(kids[i]);
-                if (g.left == -2 && g.top == -2 && g.right == 322 && g.bottom == 242) found = kids[i];
-            }
-            XFree(kids);
+        for (Window w : x.TopLevels()) {
+            const auto g = x.Geometry(w);
+            if (g.left == -2 && g.top == -2 && g.right == 322 && g.bottom == 242) return w;
         }
-        return found;
+        return 0;
     };
     int changes = 0;
     bool last = false, seenShown = false;

@@ -138,15 +138,10 @@ TEST_F(TrayX11Test, IconDocksUnsqueezedShowsPictureAndTipAndTakesClicks) {
     auto r = probe->Geometry(icon.window);
     auto tipWindows = [&] {
         std::vector<Window> found;
-        Window rootRet, parent, *children = nullptr;
-        unsigned n = 0;
-        if (XQueryTree(probe->d(), probe->root(), &rootRet, &parent, &children, &n)) {
-            for (unsigned i = 0; i < n; ++i) {
-                auto type = probe->Longs(children[i], "_NET_WM_WINDOW_TYPE");
-                if (!type.empty() && type[0] == probe->A("_NET_WM_WINDOW_TYPE_TOOLTIP") && probe->Viewable(children[i]))
-                    found.push_back(children[i]);
-            }
-            XFree(children);
+        for (Window w : probe->TopLevels()) {
+            auto type = probe->Longs(w, "_NET_WM_WINDOW_TYPE");
+            if (!type.empty() && type[0] == probe->A("_NET_WM_WINDOW_TYPE_TOOLTIP") && probe->Viewable(w))
+                found.push_back(w);
         }
         return found;
     };

@@ -8,6 +8,7 @@
 #include "XvfbServer.h"
 #include "x11/X11Backend.h"
 #include "x11/X11BackendFactory.h"
+#include "xutil/X11Handles.h"
 #include "X11TestUtil.h"
 
 
@@ -519,23 +520,21 @@ TEST_F(X11BackendTest, PointerGrabConfinesAndCustomCursorIsShown) {
     XSync(x().display(), False);
     int ev = 0, err = 0;
     ASSERT_TRUE(XFixesQueryExtension(probe->d(), &ev, &err));
-    XFixesCursorImage* ci = XFixesGetCursorImage(probe->d());
+    ktx11::XFreePtr<XFixesCursorImage> ci(XFixesGetCursorImage(probe->d()));
     ASSERT_NE(ci, nullptr);
     EXPECT_EQ(ci->width, 16);
     EXPECT_EQ(ci->xhot, 3);
     EXPECT_EQ(ci->yhot, 5);
     EXPECT_EQ(ci->pixels[0] & 0xFFFFFFFFul, 0xFFFF0000ul);
-    XFree(ci);
 
     // Standard shapes replace it.
     CursorSpec beam;
     beam.shape = CursorShape::IBeam;
     b().SetCursor(beam);
     XSync(x().display(), False);
-    ci = XFixesGetCursorImage(probe->d());
+    ci.reset(XFixesGetCursorImage(probe->d()));
     ASSERT_NE(ci, nullptr);
     EXPECT_NE(ci->width, 16);
-    XFree(ci);
 }
 
 TEST_F(X11BackendTest, ScreenSizeAndWorkArea) {
