@@ -13,8 +13,11 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <pthread.h>
 
 namespace kte {
+
+void NameThisThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 void SleepUntil(int64_t t) {
     timespec ts{};
@@ -112,6 +115,7 @@ void ScreenSource::Stop() {
 }
 
 void ScreenSource::Run() {
+    NameThisThread("orvalo-capture");
     const int64_t period = static_cast<int64_t>(std::llround(1e9 / m_fps));
     Window root = RootWindow(m_display, DefaultScreen(m_display));
     int64_t next = RecordClock::Now();
