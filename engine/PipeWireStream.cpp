@@ -25,22 +25,35 @@ void InitPipeWireOnce() {
     static std::once_flag once;
     std::call_once(once, [] { pw_init(nullptr, nullptr); });
 }
+
+// Owners for the probe in Reachable. The stream's own handles are released
+// in Close, in the order the thread loop requires.
+struct PwLoopDestroy {
+    void operator()(pw_loop* l) const { pw_loop_destroy(l); }
+};
+struct PwContextDestroy {
+    void operator()(pw_context* c) const { pw_context_destroy(c); }
+};
+struct PwCoreDisconnect {
+    void operator()(pw_core* c) const { pw_core_disconnect(c); }
+};
 }  // namespace
 
 bool PipeWireStream::Reachable(std::string& error) {
     InitPipeWireOnce();
-    pw_loop* loop = pw_loop_new(nullptr);
+    std::unique_ptr<pw_loop, PwLoopDestroy> loop(pw_loop_new(nullptr));
     if (!loop) {
         error = "cannot create a PipeWire loop";
         return false;
     }
-    pw_context* context = pw_context_new(loop, nullptr, 0);
-    pw_core* core = context ? pw_context_connect(context, nullptr, 0) : nullptr;
-    if (!core) error = std::string("PipeWire is not running: ") + spa_strerror(-errno);
-    if (core) pw_core_disconnect(core);
-    if (context) pw_context_destroy(context);
-    pw_loop_destroy(loop);
-    return core != nullptr;
+    // Declared in this order, released core first, loop last.
+    std::unique_ptr<pw_context, PwContextDestroy> context(pw_context_new(loop.get(), nullptr, 0));
+    std::unique_ptr<pw_core, PwCoreDisconnect> core(context ? pw_context_connect(context.get(), nullptr, 0) : nullptr);
+    if (!core) {
+        error = std::string("PipeWire is not running: ") + spa_strerror(-errno);
+        return false;
+    }
+    return true;
 }
 
 PipeWireStream::PipeWireStream() = default;
