@@ -1,6 +1,7 @@
 #include "PortalDisplayReader.h"
 
 #include "PortalScreenCast.h"
+#include "PortalScreenSource.h"
 #include "RecordClock.h"
 
 #include <cstdio>
@@ -13,6 +14,7 @@ namespace kte {
 namespace {
 std::mutex g_mutex;
 std::shared_ptr<PortalScreenCast> g_cast;
+int g_desktopW = 0, g_desktopH = 0;  // the cast's monitor in desktop units; 0: unknown
 int64_t g_nextTry = 0;  // RecordClock ns; no new attempt before this after a failure
 constexpr int64_t kRetryNs = 5000000000LL;
 constexpr int kFirstPictureMs = 2000;  // the first read waits this long at most
@@ -20,6 +22,7 @@ constexpr int kFirstPictureMs = 2000;  // the first read waits this long at most
 
 bool PortalDisplayReader::Read(int x, int y, int width, int height, uint8_t* argb, int stride) {
     std::shared_ptr<PortalScreenCast> cast;
+    int desktopW = 0, desktopH = 0;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         if (g_cast && g_cast->Replaced()) {
@@ -43,10 +46,18 @@ bool PortalDisplayReader::Read(int x, int y, int width, int height, uint8_t* arg
             // reads get it.
             if (!g_cast->WaitFirstPicture(kFirstPictureMs, error))
                 std::fprintf(stderr, "orvalo: the screen's first picture is late: %s\n", error.c_str());
+            g_desktopW = g_desktopH = 0;
+            PortalScreenSource::DesktopMonitorSize(g_cast->OriginX(), g_cast->OriginY(), g_desktopW, g_desktopH);
         }
         cast = g_cast;
+        desktopW = g_desktopW;
+        desktopH = g_desktopH;
     }
-    if (!cast->Copy(x - cast->OriginX(), y - cast->OriginY(), width, height, argb, stride)) return false;
+    // Rectangles are in desktop units; a scaled monitor's picture has more pixels.
+    int pw = 0, ph = 0;
+    cast->PictureSize(pw, ph);
+    const double scale = PortalScreenSource::PictureScale(desktopW, desktopH, pw, ph);
+    if (!cast->CopyScaled(x - cast->OriginX(), y - cast->OriginY(), width, height, scale, argb, stride)) return false;
     // BGR0 to opaque BGRA.
     for (int row = 0; row < height; ++row) {
         uint8_t* p = argb + static_cast<size_t>(row) * stride;
