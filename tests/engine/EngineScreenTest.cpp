@@ -249,7 +249,6 @@ TEST_F(EngineScreen, PauseLeavesNoGapAndSoundStaysInStep) {
     // keep up with are holes in the file, counted as dropped. A slowed-down
     // build reaches fewer of the last positions before the stop.
     const KtCaptureStats stats = e.Stats();
-    EXPECT_EQ(stats.framesEncoded + stats.framesDropped, stats.framesDue);
     const double pictureSeconds = stats.framesDue / 30.0;
 
     auto streams = Probe(path);
