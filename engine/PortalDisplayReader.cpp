@@ -16,36 +16,42 @@ std::shared_ptr<PortalScreenCast> g_cast;
 int64_t g_nextTry = 0;  // RecordClock ns; no new attempt before this after a failure
 constexpr int64_t kRetryNs = 5000000000LL;
 constexpr int kFirstPictureMs = 2000;  // the first read waits this long at most
+
+// The reads' cast: the one open, else a new one (blocking while the portal
+// asks). Null while none can be had.
+std::shared_ptr<PortalScreenCast> Current() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_cast && g_cast->Replaced()) {
+        g_cast.reset();  // a recording's cast took its place: read that one
+    } else if (g_cast && !g_cast->Failure().empty()) {
+        std::fprintf(stderr, "orvalo: cannot read the screen: %s\n", g_cast->Failure().c_str());
+        g_cast.reset();
+        g_nextTry = RecordClock::Now() + kRetryNs;
+    }
+    if (!g_cast) {
+        const int64_t now = RecordClock::Now();
+        if (now < g_nextTry) return nullptr;
+        std::string error;
+        g_cast = PortalScreenCast::AcquireAny(error);
+        if (!g_cast) {
+            g_nextTry = now + kRetryNs;
+            std::fprintf(stderr, "orvalo: cannot read the screen: %s\n", error.c_str());
+            return nullptr;
+        }
+        // The cast stays open; should its first picture be late, later
+        // reads get it.
+        if (!g_cast->WaitFirstPicture(kFirstPictureMs, error))
+            std::fprintf(stderr, "orvalo: the screen's first picture is late: %s\n", error.c_str());
+    }
+    return g_cast;
+}
 }  // namespace
 
+void PortalDisplayReader::Prepare() { Current(); }
+
 bool PortalDisplayReader::Read(int x, int y, int width, int height, uint8_t* argb, int stride) {
-    std::shared_ptr<PortalScreenCast> cast;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        if (g_cast && g_cast->Replaced()) {
-            g_cast.reset();  // a recording's cast took its place: read that one
-        } else if (g_cast && !g_cast->Failure().empty()) {
-            std::fprintf(stderr, "orvalo: cannot read the screen: %s\n", g_cast->Failure().c_str());
-            g_cast.reset();
-            g_nextTry = RecordClock::Now() + kRetryNs;
-        }
-        if (!g_cast) {
-            const int64_t now = RecordClock::Now();
-            if (now < g_nextTry) return false;
-            std::string error;
-            g_cast = PortalScreenCast::AcquireAny(error);
-            if (!g_cast) {
-                g_nextTry = now + kRetryNs;
-                std::fprintf(stderr, "orvalo: cannot read the screen: %s\n", error.c_str());
-                return false;
-            }
-            // The cast stays open; should its first picture be late, later
-            // reads get it.
-            if (!g_cast->WaitFirstPicture(kFirstPictureMs, error))
-                std::fprintf(stderr, "orvalo: the screen's first picture is late: %s\n", error.c_str());
-        }
-        cast = g_cast;
-    }
+    const std::shared_ptr<PortalScreenCast> cast = Current();
+    if (!cast) return false;
     if (!cast->Copy(x - cast->OriginX(), y - cast->OriginY(), width, height, argb, stride)) return false;
     // BGR0 to opaque BGRA.
     for (int row = 0; row < height; ++row) {
