@@ -44,19 +44,7 @@ bool AudioEffectGraph::Build(const std::string& description) {
         m_error = "cannot create the audio format stage";
         return false;
     }
-    AVFilterInOut* outputs = avfilter_inout_alloc();
-    AVFilterInOut* inputs = avfilter_inout_alloc();
-    outputs->name = av_strdup("in");
-    outputs->filter_ctx = m_src;
-    outputs->pad_idx = 0;
-    outputs->next = nullptr;
-    inputs->name = av_strdup("out");
-    inputs->filter_ctx = format;
-    inputs->pad_idx = 0;
-    inputs->next = nullptr;
-    int r = avfilter_graph_parse_ptr(m_graph.get(), description.c_str(), &inputs, &outputs, nullptr);
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
+    int r = ParseFilterChain(m_graph.get(), description, m_src, format);
     if (r < 0) {
         m_error = "audio effects: " + AvError(r);
         return false;

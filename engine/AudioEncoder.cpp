@@ -28,14 +28,14 @@ bool AudioEncoder::Open(const std::string& encoderName, int rate, int channels, 
     m_frameSize = c->frame_size > 0 ? c->frame_size : std::max(1, rate / 25);
     AVChannelLayout layout;
     av_channel_layout_default(&layout, channels);
-    SwrContext* swr = nullptr;
-    if (swr_alloc_set_opts2(&swr, &c->ch_layout, c->sample_fmt, rate, &layout, AV_SAMPLE_FMT_FLT, rate, 0, nullptr) < 0 ||
-        swr_init(swr) < 0) {
-        swr_free(&swr);
+    SwrContext* raw = nullptr;
+    const int rc = swr_alloc_set_opts2(&raw, &c->ch_layout, c->sample_fmt, rate, &layout, AV_SAMPLE_FMT_FLT, rate, 0, nullptr);
+    SwrPtr swr(raw);
+    if (rc < 0 || swr_init(swr.get()) < 0) {
         error = "cannot convert samples for the audio encoder";
         return false;
     }
-    m_swr.reset(swr);
+    m_swr = std::move(swr);
     m_fifo.reset(av_audio_fifo_alloc(c->sample_fmt, channels, m_frameSize * 4));
     return m_fifo != nullptr;
 }

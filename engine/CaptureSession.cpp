@@ -109,10 +109,14 @@ bool CaptureSession::Start(std::string& error) {
             m_outH = m_plan.resizeHeight & ~1;
         }
         m_workFormat = m_plan.record ? m_plan.videoCodec.pixelFormat : AV_PIX_FMT_YUV420P;
+        bool inserts = false;
         for (auto& pip : m_plan.pips) {
             std::string pipError;
             if (!pip->Open(pipError)) pip.reset();  // an insert that cannot open is left out
+            inserts = inserts || pip;
         }
+        // Inserts are drawn into the source's picture; nothing else changes it.
+        m_plan.video->SetHandlerWrites(inserts);
     }
     if (m_plan.audio) {
         AudioPipeline::Plan* ap = m_plan.audio.get();
@@ -193,6 +197,12 @@ KtCaptureStats CaptureSession::Stats() const {
     s.framesEncoded = m_encoded;
     s.framesDropped = m_dropped + (m_plan.video ? m_plan.video->Skipped() : 0);
     s.framesDue = m_due;
+    if (m_plan.video) {
+        s.framesSkipped = m_plan.video->Skipped();
+        s.framesLate = m_plan.video->LateTicks();
+        s.maxLateMs = static_cast<double>(m_plan.video->MaxLateNs()) / 1e6;
+    }
+    s.framesQueueFull = m_queueFull;
     s.audioSamplesWritten = m_audio ? m_audio->SamplesWritten() : 0;
     s.error = Error();
     return s;
@@ -229,6 +239,7 @@ bool CaptureSession::OnVideoFrame(uint8_t* data, int stride, int width, int heig
     VideoItem item{std::move(frame)};
     if (!m_videoQueue.TryPush(item)) {
         ++m_dropped;  // the worker is behind: this frame is lost, the next one takes its place
+        ++m_queueFull;
         return true;
     }
     m_lastPts = pts;
@@ -285,6 +296,7 @@ FramePtr CaptureSession::ConvertFrame(uint8_t* data, int stride, int width, int 
 
 // Video worker: effects, preview pictures and snapshots, encoding.
 void CaptureSession::VideoWorker() {
+    NameThisThread("orvalo-encode");
     VideoEffectGraph effects(m_outW, m_outH, m_workFormat, av_inv_q(m_frameRate));
     uint64_t effectsGeneration = 0;
     ImageScaler previewScaler, snapshotScaler;

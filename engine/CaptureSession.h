@@ -133,6 +133,7 @@ private:
     bool m_failedNotified = false;
 
     std::atomic<int64_t> m_captured{0}, m_encoded{0}, m_dropped{0};
+    std::atomic<int64_t> m_queueFull{0};  // of m_dropped: the encoder was behind
     // Frame positions of the file so far: the highest one given to a picture,
     // kept or dropped, plus one. Written by the source thread.
     std::atomic<int64_t> m_due{0};

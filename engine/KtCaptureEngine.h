@@ -92,6 +92,16 @@ struct KtCaptureStats {
     // picture, plus one). Each is encoded or counted as dropped; a second
     // picture for a position taken already also counts as dropped.
     int64_t framesDue = 0;
+    // Why frames were dropped, for measurements: of framesDropped, those the
+    // source skipped when it fell more than a second behind, and those the
+    // encoder was too far behind to take.
+    int64_t framesSkipped = 0;
+    int64_t framesQueueFull = 0;
+    // Frames that were a whole frame period or more overdue before the
+    // source got to them (kept, but a sign of a starved capture thread), and
+    // the most a frame was overdue, in ms.
+    int64_t framesLate = 0;
+    double maxLateMs = 0;
     int64_t audioSamplesWritten = 0;  // per channel
     std::string error;             // why the last session failed, else empty
 };

@@ -6,7 +6,9 @@
 #include <spa/utils/result.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <mutex>
 
 namespace kte {
@@ -23,28 +25,41 @@ void InitPipeWireOnce() {
     static std::once_flag once;
     std::call_once(once, [] { pw_init(nullptr, nullptr); });
 }
+
+// Owners for the probe in Reachable. The stream's own handles are released
+// in Close, in the order the thread loop requires.
+struct PwLoopDestroy {
+    void operator()(pw_loop* l) const { pw_loop_destroy(l); }
+};
+struct PwContextDestroy {
+    void operator()(pw_context* c) const { pw_context_destroy(c); }
+};
+struct PwCoreDisconnect {
+    void operator()(pw_core* c) const { pw_core_disconnect(c); }
+};
 }  // namespace
 
 bool PipeWireStream::Reachable(std::string& error) {
     InitPipeWireOnce();
-    pw_loop* loop = pw_loop_new(nullptr);
+    std::unique_ptr<pw_loop, PwLoopDestroy> loop(pw_loop_new(nullptr));
     if (!loop) {
         error = "cannot create a PipeWire loop";
         return false;
     }
-    pw_context* context = pw_context_new(loop, nullptr, 0);
-    pw_core* core = context ? pw_context_connect(context, nullptr, 0) : nullptr;
-    if (!core) error = std::string("PipeWire is not running: ") + spa_strerror(-errno);
-    if (core) pw_core_disconnect(core);
-    if (context) pw_context_destroy(context);
-    pw_loop_destroy(loop);
-    return core != nullptr;
+    // Declared in this order, released core first, loop last.
+    std::unique_ptr<pw_context, PwContextDestroy> context(pw_context_new(loop.get(), nullptr, 0));
+    std::unique_ptr<pw_core, PwCoreDisconnect> core(context ? pw_context_connect(context.get(), nullptr, 0) : nullptr);
+    if (!core) {
+        error = std::string("PipeWire is not running: ") + spa_strerror(-errno);
+        return false;
+    }
+    return true;
 }
 
 PipeWireStream::PipeWireStream() = default;
 PipeWireStream::~PipeWireStream() { Close(); }
 
-bool PipeWireStream::Open(int fd, uint32_t node, FrameHandler onFrame, ErrorHandler onError, StreamingHandler onStreaming,
+bool PipeWireStream::Open(int fd, uint32_t node, double maxFps, FrameHandler onFrame, ErrorHandler onError, StreamingHandler onStreaming,
                           std::string& error) {
     Close();
     InitPipeWireOnce();
@@ -106,6 +121,10 @@ bool PipeWireStream::Open(int fd, uint32_t node, FrameHandler onFrame, ErrorHand
     spa_pod_builder b = SPA_POD_BUILDER_INIT(storage, sizeof(storage));
     spa_rectangle defSize{1920, 1080}, minSize{1, 1}, maxSize{16384, 16384};
     spa_fraction defRate{30, 1}, minRate{0, 1}, maxRate{1000, 1};
+    // The most pictures a second: a producer that paces itself (a
+    // compositor's portal) offers a range here and keeps to the value agreed.
+    const auto rate = static_cast<uint32_t>(std::clamp(std::ceil(maxFps > 0 ? maxFps : 30.0), 1.0, 1000.0));
+    spa_fraction defMax{rate, 1}, minMax{1, 1}, maxMax{rate, 1};
     const spa_pod* params[1];
     params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &b, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
@@ -113,7 +132,8 @@ bool PipeWireStream::Open(int fd, uint32_t node, FrameHandler onFrame, ErrorHand
         SPA_POD_CHOICE_ENUM_Id(5, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_BGRA,
                                SPA_VIDEO_FORMAT_RGBA),
         SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&defSize, &minSize, &maxSize), SPA_FORMAT_VIDEO_framerate,
-        SPA_POD_CHOICE_RANGE_Fraction(&defRate, &minRate, &maxRate)));
+        SPA_POD_CHOICE_RANGE_Fraction(&defRate, &minRate, &maxRate), SPA_FORMAT_VIDEO_maxFramerate,
+        SPA_POD_CHOICE_RANGE_Fraction(&defMax, &minMax, &maxMax)));
     const int rc = pw_stream_connect(m_stream, PW_DIRECTION_INPUT, node,
                                      static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), params, 1);
     pw_thread_loop_unlock(m_loop);

@@ -36,8 +36,12 @@ public:
     // for a cast without PipeWire may never answer at all.
     static bool Reachable(std::string& error);
 
-    // Takes ownership of `fd` (closed on failure too) and connects to `node`.
-    bool Open(int fd, uint32_t node, FrameHandler onFrame, ErrorHandler onError, StreamingHandler onStreaming, std::string& error);
+    // Takes ownership of `fd` (closed on failure too) and connects to `node`,
+    // asking for at most `maxFps` pictures a second: a compositor otherwise
+    // sends one per screen refresh (60 a second and more), which costs it,
+    // its portal and this process work no recording at a lower rate uses.
+    bool Open(int fd, uint32_t node, double maxFps, FrameHandler onFrame, ErrorHandler onError, StreamingHandler onStreaming,
+              std::string& error);
     void Close();
 
 private:

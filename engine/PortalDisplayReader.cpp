@@ -1,6 +1,7 @@
 #include "PortalDisplayReader.h"
 
 #include "PortalScreenCast.h"
+#include "PortalScreenSource.h"
 #include "RecordClock.h"
 
 #include <cstdio>
@@ -13,13 +14,14 @@ namespace kte {
 namespace {
 std::mutex g_mutex;
 std::shared_ptr<PortalScreenCast> g_cast;
+int g_desktopW = 0, g_desktopH = 0;  // the cast's monitor in desktop units; 0: unknown
 int64_t g_nextTry = 0;  // RecordClock ns; no new attempt before this after a failure
 constexpr int64_t kRetryNs = 5000000000LL;
 constexpr int kFirstPictureMs = 2000;  // the first read waits this long at most
 
 // The reads' cast: the one open, else a new one (blocking while the portal
-// asks). Null while none can be had.
-std::shared_ptr<PortalScreenCast> Current() {
+// asks), with its monitor's size in desktop units. Null while none can be had.
+std::shared_ptr<PortalScreenCast> Current(int& desktopW, int& desktopH) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_cast && g_cast->Replaced()) {
         g_cast.reset();  // a recording's cast took its place: read that one
@@ -42,17 +44,29 @@ std::shared_ptr<PortalScreenCast> Current() {
         // reads get it.
         if (!g_cast->WaitFirstPicture(kFirstPictureMs, error))
             std::fprintf(stderr, "orvalo: the screen's first picture is late: %s\n", error.c_str());
+        g_desktopW = g_desktopH = 0;
+        PortalScreenSource::DesktopMonitorSize(g_cast->OriginX(), g_cast->OriginY(), g_desktopW, g_desktopH);
     }
+    desktopW = g_desktopW;
+    desktopH = g_desktopH;
     return g_cast;
 }
 }  // namespace
 
-void PortalDisplayReader::Prepare() { Current(); }
+void PortalDisplayReader::Prepare() {
+    int w = 0, h = 0;
+    Current(w, h);
+}
 
 bool PortalDisplayReader::Read(int x, int y, int width, int height, uint8_t* argb, int stride) {
-    const std::shared_ptr<PortalScreenCast> cast = Current();
+    int desktopW = 0, desktopH = 0;
+    const std::shared_ptr<PortalScreenCast> cast = Current(desktopW, desktopH);
     if (!cast) return false;
-    if (!cast->Copy(x - cast->OriginX(), y - cast->OriginY(), width, height, argb, stride)) return false;
+    // Rectangles are in desktop units; a scaled monitor's picture has more pixels.
+    int pw = 0, ph = 0;
+    cast->PictureSize(pw, ph);
+    const double scale = PortalScreenSource::PictureScale(desktopW, desktopH, pw, ph);
+    if (!cast->CopyScaled(x - cast->OriginX(), y - cast->OriginY(), width, height, scale, argb, stride)) return false;
     // BGR0 to opaque BGRA.
     for (int row = 0; row < height; ++row) {
         uint8_t* p = argb + static_cast<size_t>(row) * stride;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 namespace kte {
@@ -16,27 +17,27 @@ std::weak_ptr<PortalScreenCast> g_cast;
 constexpr int kGrabTimeoutMs = 2000;
 }  // namespace
 
-std::shared_ptr<PortalScreenCast> PortalScreenCast::Acquire(bool embedCursor, std::string& error) {
+std::shared_ptr<PortalScreenCast> PortalScreenCast::Acquire(bool embedCursor, double fps, std::string& error) {
     // Held across Open: a second caller waits for the first one's answer
     // instead of asking the user twice.
     std::lock_guard<std::mutex> lock(g_castsMutex);
     if (auto cast = g_cast.lock()) {
-        if (cast->Failure().empty() && cast->m_embedCursor == embedCursor) return cast;
+        if (cast->Failure().empty() && cast->m_embedCursor == embedCursor && cast->m_maxFps >= fps) return cast;
         // Its other users (display reads) see it replaced and take the new one.
         cast->Retire();
     }
-    return OpenLocked(embedCursor, error);
+    return OpenLocked(embedCursor, fps, error);
 }
 
 std::shared_ptr<PortalScreenCast> PortalScreenCast::AcquireAny(std::string& error) {
     std::lock_guard<std::mutex> lock(g_castsMutex);
     if (auto cast = g_cast.lock())
         if (cast->Failure().empty()) return cast;
-    return OpenLocked(false, error);
+    return OpenLocked(false, kDisplayReadFps, error);
 }
 
-std::shared_ptr<PortalScreenCast> PortalScreenCast::OpenLocked(bool embedCursor, std::string& error) {
-    std::shared_ptr<PortalScreenCast> cast(new PortalScreenCast(embedCursor));
+std::shared_ptr<PortalScreenCast> PortalScreenCast::OpenLocked(bool embedCursor, double maxFps, std::string& error) {
+    std::shared_ptr<PortalScreenCast> cast(new PortalScreenCast(embedCursor, maxFps));
     if (!cast->Open(error)) return nullptr;
     g_cast = cast;
     return cast;
@@ -57,7 +58,7 @@ void PortalScreenCast::Retire() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_closing = true;
         m_replaced = true;
-        if (m_failure.empty()) m_failure = "the screen cast was replaced by one with the cursor " + std::string(m_embedCursor ? "hidden" : "shown");
+        SetFailureLocked("the screen cast was replaced by one with the cursor " + std::string(m_embedCursor ? "hidden" : "shown"));
     }
     m_cv.notify_all();
     if (m_grabber.joinable()) m_grabber.join();
@@ -70,7 +71,7 @@ bool PortalScreenCast::Open(std::string& error) {
     if (!m_session.Open(m_embedCursor, error)) return false;
     m_info = m_session.Stream();
     if (!m_stream.Open(
-            m_session.TakePipeWireFd(), m_info.node,
+            m_session.TakePipeWireFd(), m_info.node, m_maxFps,
             [this](const uint8_t* d, int s, int w, int h, bool redFirst) { OnPicture(d, s, w, h, redFirst); },
             [this](const std::string& reason) { OnFailure(reason); }, [this] { OnStreaming(); }, error))
         return false;
@@ -93,15 +94,20 @@ void PortalScreenCast::OnStreaming() {
 // screen gets nothing, and a change taken by another copy never reaches
 // this one. The stream's pictures are used as they come; when it has been
 // silent for a while, the monitor is read directly instead. Stops trying
-// when the compositor offers no such reading.
+// when the compositor offers no such reading. A stream that sends pictures
+// from the start is never read beside: a reading costs the compositor a
+// copy of the monitor, and this process a connection and another, at the
+// moment a recording starts and is most easily held up.
 void PortalScreenCast::Refresh() {
+    bool first = true;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_cv.wait(lock, [&] { return m_streaming || m_closing || !m_failure.empty(); });
         if (m_closing || !m_failure.empty()) return;
+        const uint64_t streamingSerial = m_serial;
         if (m_cv.wait_for(lock, std::chrono::milliseconds(kSettleMs), [&] { return m_closing; })) return;
+        first = m_serial == streamingSerial;  // nothing since the stream runs: read the monitor at once
     }
-    bool first = true;
     for (;;) {
         uint64_t before = 0;
         {
@@ -124,10 +130,11 @@ void PortalScreenCast::Refresh() {
                 m_grabFailure = error;
             } else if (m_serial == before && !m_closing) {
                 // No picture of the stream came while reading: this one is the newest.
-                m_picture = std::move(picture.bgr0);
-                m_width = picture.width;
-                m_height = picture.height;
-                ++m_serial;
+                auto newest = std::make_shared<Picture>();
+                newest->bgr0 = std::move(picture.bgr0);
+                newest->width = picture.width;
+                newest->height = picture.height;
+                PublishLocked(std::move(newest));
             }
             m_pictureTime = std::chrono::steady_clock::now();
         }
@@ -153,22 +160,49 @@ void PortalScreenCast::ToBgr0(const uint8_t* src, int srcStride, int width, int 
     }
 }
 
-// PipeWire thread: keep the newest picture.
+// PipeWire thread: keep the newest picture. The copy is made into a free
+// buffer without the lock (see the class comment).
 void PortalScreenCast::OnPicture(const uint8_t* data, int stride, int width, int height, bool redFirst) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::shared_ptr<Picture> picture;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Only the list holds it: no reader has it, and none can take it.
+        const auto free = std::find_if(m_retired.begin(), m_retired.end(), [](const auto& p) { return p.use_count() == 1; });
+        if (free != m_retired.end()) {
+            picture = std::move(*free);
+            m_retired.erase(free);
+        }
+    }
+    if (!picture) picture = std::make_shared<Picture>();
     const size_t size = static_cast<size_t>(width) * height * 4;
-    if (m_picture.size() != size) m_picture.resize(size);
-    ToBgr0(data, stride, width, height, redFirst, m_picture.data(), width * 4);
-    m_width = width;
-    m_height = height;
+    if (picture->bgr0.size() != size) picture->bgr0.resize(size);
+    ToBgr0(data, stride, width, height, redFirst, picture->bgr0.data(), width * 4);
+    picture->width = width;
+    picture->height = height;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        PublishLocked(std::move(picture));
+    }
+    m_cv.notify_all();
+}
+
+void PortalScreenCast::PublishLocked(std::shared_ptr<Picture> picture) {
+    std::shared_ptr<const Picture> old = std::move(m_picture);
+    m_picture = std::move(picture);
     ++m_serial;
     m_pictureTime = std::chrono::steady_clock::now();
-    m_cv.notify_all();
+    if (old && m_retired.size() < kRetiredMax) m_retired.push_back(std::const_pointer_cast<Picture>(std::move(old)));
+}
+
+void PortalScreenCast::SetFailureLocked(const std::string& reason) {
+    if (!m_failure.empty()) return;
+    m_failure = reason;
+    m_failed.store(true, std::memory_order_release);
 }
 
 void PortalScreenCast::OnFailure(const std::string& reason) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_failure.empty()) m_failure = reason;
+    SetFailureLocked(reason);
     m_cv.notify_all();
 }
 
@@ -189,19 +223,58 @@ bool PortalScreenCast::WaitFirstPicture(int ms, std::string& error) {
 
 void PortalScreenCast::PictureSize(int& width, int& height) const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    width = m_width;
-    height = m_height;
+    width = m_picture ? m_picture->width : 0;
+    height = m_picture ? m_picture->height : 0;
+}
+
+std::shared_ptr<const PortalScreenCast::Picture> PortalScreenCast::Newest() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_picture;
+}
+
+uint64_t PortalScreenCast::Serial() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_serial;
 }
 
 uint64_t PortalScreenCast::Copy(int x, int y, int w, int h, uint8_t* dst, int dstStride) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_serial == 0) return 0;
+    std::shared_ptr<const Picture> picture;
+    uint64_t serial = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        picture = m_picture;
+        serial = m_serial;
+    }
+    if (!picture) return 0;
     const int x0 = std::max(0, x), y0 = std::max(0, y);
-    const int x1 = std::min(m_width, x + w), y1 = std::min(m_height, y + h);
+    const int x1 = std::min(picture->width, x + w), y1 = std::min(picture->height, y + h);
     for (int row = y0; row < y1 && x1 > x0; ++row)
         std::memcpy(dst + static_cast<size_t>(row - y) * dstStride + static_cast<size_t>(x0 - x) * 4,
-                    m_picture.data() + (static_cast<size_t>(row) * m_width + x0) * 4, static_cast<size_t>(x1 - x0) * 4);
-    return m_serial;
+                    picture->bgr0.data() + (static_cast<size_t>(row) * picture->width + x0) * 4, static_cast<size_t>(x1 - x0) * 4);
+    return serial;
+}
+
+uint64_t PortalScreenCast::CopyScaled(int x, int y, int w, int h, double scale, uint8_t* dst, int dstStride) const {
+    if (scale == 1) return Copy(x, y, w, h, dst, dstStride);
+    std::shared_ptr<const Picture> picture;
+    uint64_t serial = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        picture = m_picture;
+        serial = m_serial;
+    }
+    if (!picture || scale <= 0) return 0;
+    std::vector<int> columns(static_cast<size_t>(std::max(0, w)));
+    for (int i = 0; i < w; ++i) columns[i] = static_cast<int>(std::floor((x + i) * scale));
+    for (int j = 0; j < h; ++j) {
+        const int row = static_cast<int>(std::floor((y + j) * scale));
+        if (row < 0 || row >= picture->height) continue;
+        const uint8_t* src = picture->bgr0.data() + static_cast<size_t>(row) * picture->width * 4;
+        uint8_t* d = dst + static_cast<size_t>(j) * dstStride;
+        for (int i = 0; i < w; ++i)
+            if (columns[i] >= 0 && columns[i] < picture->width) std::memcpy(d + i * 4, src + columns[i] * 4, 4);
+    }
+    return serial;
 }
 
 bool PortalScreenCast::Replaced() const {

@@ -81,19 +81,16 @@ struct PortalSession::Bus {
         const guint gone = g_dbus_connection_signal_subscribe(connection.get(), "org.freedesktop.DBus", "org.freedesktop.DBus",
                                                               "NameOwnerChanged", "/org/freedesktop/DBus", kPortal,
                                                               G_DBUS_SIGNAL_FLAGS_NONE, OnOwnerChanged, &wait, nullptr);
-        GError* raw = nullptr;
+        GErrorPtr callError;
         GVariantPtr reply(g_dbus_connection_call_sync(connection.get(), kPortal, kPortalPath, kScreenCast, method, args,
-                                                      G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, kQuickMs, nullptr, &raw));
-        GErrorPtr callError(raw);
+                                                      G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, kQuickMs, nullptr, GOut(callError)));
         bool timedOut = false;
-        GSource* timer = nullptr;
         if (reply) {
-            timer = g_timeout_source_new(static_cast<guint>(timeoutMs));
-            g_source_set_callback(timer, OnTimeout, &timedOut, nullptr);
-            g_source_attach(timer, context.get());
+            GSourcePtr timer(g_timeout_source_new(static_cast<guint>(timeoutMs)));
+            g_source_set_callback(timer.get(), OnTimeout, &timedOut, nullptr);
+            g_source_attach(timer.get(), context.get());
             while (!wait.done && !wait.portalGone && !timedOut) g_main_context_iteration(context.get(), TRUE);
-            g_source_destroy(timer);
-            g_source_unref(timer);
+            g_source_destroy(timer.get());  // detaches it from the context; the owner drops our reference
         }
         g_dbus_connection_signal_unsubscribe(connection.get(), sub);
         g_dbus_connection_signal_unsubscribe(connection.get(), gone);
@@ -142,21 +139,19 @@ int PortalSession::TakePipeWireFd() {
 
 bool PortalSession::Open(bool embedCursor, std::string& error) {
     m_bus = std::make_unique<Bus>();
-    GError* raw = nullptr;
-    GMallocPtr<gchar> address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    GErrorPtr err;
+    GMallocPtr<gchar> address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, GOut(err)));
     if (!address) {
-        error = "no D-Bus session bus for the desktop portal: " + Text(raw);
-        if (raw) g_error_free(raw);
+        error = "no D-Bus session bus for the desktop portal: " + Text(err.get());
         return false;
     }
     // A private connection: the portal closes the session when it goes.
     m_bus->connection.reset(g_dbus_connection_new_for_address_sync(
         address.get(), static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &raw));
+        nullptr, nullptr, GOut(err)));
     address.reset();
     if (!m_bus->connection) {
-        error = "cannot connect to the D-Bus session bus: " + Text(raw);
-        if (raw) g_error_free(raw);
+        error = "cannot connect to the D-Bus session bus: " + Text(err.get());
         return false;
     }
     g_dbus_connection_set_exit_on_close(m_bus->connection.get(), FALSE);
@@ -166,21 +161,18 @@ bool PortalSession::Open(bool embedCursor, std::string& error) {
     // answers from.
     GVariantPtr owner(g_dbus_connection_call_sync(c, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
                                                   g_variant_new("(s)", kPortal), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, kQuickMs,
-                                                  nullptr, &raw));
+                                                  nullptr, GOut(err)));
     if (!owner) {
         // Starts the portal when the bus can activate it.
         GVariantPtr started(g_dbus_connection_call_sync(c, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                                         "StartServiceByName", g_variant_new("(su)", kPortal, 0u), G_VARIANT_TYPE("(u)"),
                                                         G_DBUS_CALL_FLAGS_NONE, kQuickMs, nullptr, nullptr));
-        if (raw) g_error_free(raw);
-        raw = nullptr;
         if (started)
             owner.reset(g_dbus_connection_call_sync(c, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
                                                     g_variant_new("(s)", kPortal), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, kQuickMs,
-                                                    nullptr, &raw));
+                                                    nullptr, GOut(err)));
         if (!owner) {
-            error = "no desktop portal on the session bus: " + Text(raw);
-            if (raw) g_error_free(raw);
+            error = "no desktop portal on the session bus: " + Text(err.get());
             return false;
         }
     }
@@ -201,10 +193,10 @@ bool PortalSession::Open(bool embedCursor, std::string& error) {
                                                  g_variant_new("(ss)", kScreenCast, "AvailableCursorModes"), G_VARIANT_TYPE("(v)"),
                                                  G_DBUS_CALL_FLAGS_NONE, kQuickMs, nullptr, nullptr));
     if (prop) {
-        GVariant* inner = nullptr;
-        g_variant_get(prop.get(), "(v)", &inner);
-        if (inner && g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32)) cursorModes = g_variant_get_uint32(inner);
-        if (inner) g_variant_unref(inner);
+        GVariant* raw = nullptr;
+        g_variant_get(prop.get(), "(v)", &raw);
+        GVariantPtr inner(raw);
+        if (inner && g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_UINT32)) cursorModes = g_variant_get_uint32(inner.get());
     }
 
     GVariantPtr results;
@@ -243,38 +235,33 @@ bool PortalSession::Open(bool embedCursor, std::string& error) {
         g_variant_builder_add(&b, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
         if (!m_bus->Request("Start", g_variant_new("(osa{sv})", m_bus->sessionHandle.c_str(), "", &b), token, kUserMs, results, error))
             return false;
-        GVariant* streams = g_variant_lookup_value(results.get(), "streams", G_VARIANT_TYPE("a(ua{sv})"));
-        if (!streams || g_variant_n_children(streams) == 0) {
-            if (streams) g_variant_unref(streams);
+        GVariantPtr streams(g_variant_lookup_value(results.get(), "streams", G_VARIANT_TYPE("a(ua{sv})")));
+        if (!streams || g_variant_n_children(streams.get()) == 0) {
             error = "the desktop portal started no screen stream";
             return false;
         }
-        GVariant* props = nullptr;
-        g_variant_get_child(streams, 0, "(u@a{sv})", &m_stream.node, &props);
-        g_variant_lookup(props, "position", "(ii)", &m_stream.x, &m_stream.y);
-        g_variant_lookup(props, "size", "(ii)", &m_stream.width, &m_stream.height);
-        g_variant_unref(props);
-        g_variant_unref(streams);
+        GVariant* raw = nullptr;
+        g_variant_get_child(streams.get(), 0, "(u@a{sv})", &m_stream.node, &raw);
+        GVariantPtr props(raw);
+        g_variant_lookup(props.get(), "position", "(ii)", &m_stream.x, &m_stream.y);
+        g_variant_lookup(props.get(), "size", "(ii)", &m_stream.width, &m_stream.height);
     }
     {
         GVariantBuilder b;
         g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
-        GUnixFDList* fds = nullptr;
+        GObjectPtr<GUnixFDList> fdList;
         GVariantPtr reply(g_dbus_connection_call_with_unix_fd_list_sync(
             c, kPortal, kPortalPath, kScreenCast, "OpenPipeWireRemote", g_variant_new("(oa{sv})", m_bus->sessionHandle.c_str(), &b),
-            G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, kQuickMs, nullptr, &fds, nullptr, &raw));
-        GObjectPtr<GUnixFDList> fdList(fds);
+            G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, kQuickMs, nullptr, GOut(fdList), nullptr, GOut(err)));
         if (!reply) {
-            error = "the desktop portal's ScreenCast.OpenPipeWireRemote failed: " + Text(raw);
-            if (raw) g_error_free(raw);
+            error = "the desktop portal's ScreenCast.OpenPipeWireRemote failed: " + Text(err.get());
             return false;
         }
         gint32 index = -1;
         g_variant_get(reply.get(), "(h)", &index);
-        m_fd = fdList ? g_unix_fd_list_get(fdList.get(), index, &raw) : -1;
+        m_fd = fdList ? g_unix_fd_list_get(fdList.get(), index, GOut(err)) : -1;
         if (m_fd < 0) {
-            error = "the desktop portal gave no PipeWire connection: " + Text(raw);
-            if (raw) g_error_free(raw);
+            error = "the desktop portal gave no PipeWire connection: " + Text(err.get());
             return false;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "RecordClock.h"
 #include "xutil/ShmImage.h"
+#include "xutil/X11Handles.h"
 #include "xutil/X11ErrorTrap.h"
 #include "xutil/X11Monitor.h"
 
@@ -13,8 +14,11 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <pthread.h>
 
 namespace kte {
+
+void NameThisThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 void SleepUntil(int64_t t) {
     timespec ts{};
@@ -112,6 +116,7 @@ void ScreenSource::Stop() {
 }
 
 void ScreenSource::Run() {
+    NameThisThread("orvalo-capture");
     const int64_t period = static_cast<int64_t>(std::llround(1e9 / m_fps));
     Window root = RootWindow(m_display, DefaultScreen(m_display));
     int64_t next = RecordClock::Now();
@@ -135,8 +140,9 @@ void ScreenSource::Run() {
 }
 
 void ScreenSource::DrawCursor() {
-    XFixesCursorImage* cur = XFixesGetCursorImage(m_display);
-    if (!cur) return;
+    ktx11::XFreePtr<XFixesCursorImage> image(XFixesGetCursorImage(m_display));
+    if (!image) return;
+    const XFixesCursorImage* cur = image.get();
     const int cx = cur->x - cur->xhot - m_x;
     const int cy = cur->y - cur->yhot - m_y;
     uint8_t* base = m_image->data();
@@ -158,7 +164,6 @@ void ScreenSource::DrawCursor() {
             px[2] = static_cast<uint8_t>(std::min<uint32_t>(255, ((argb >> 16) & 0xFF) + (px[2] * inv + 127) / 255));
         }
     }
-    XFree(cur);
 }
 
 }  // namespace kte

@@ -27,15 +27,7 @@ bool VideoEffectGraph::Configure(const std::string& description) {
         m_graph.reset();
         return false;
     }
-    AVFilterInOut* outputs = avfilter_inout_alloc();
-    AVFilterInOut* inputs = avfilter_inout_alloc();
-    outputs->name = av_strdup("in");
-    outputs->filter_ctx = m_src;
-    inputs->name = av_strdup("out");
-    inputs->filter_ctx = format;
-    int r = avfilter_graph_parse_ptr(m_graph.get(), description.c_str(), &inputs, &outputs, nullptr);
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
+    int r = ParseFilterChain(m_graph.get(), description, m_src, format);
     if (r >= 0) r = avfilter_graph_config(m_graph.get(), nullptr);
     if (r < 0) {
         m_error = "video effects: " + AvError(r);

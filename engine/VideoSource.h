@@ -28,8 +28,19 @@ public:
     // Stops the thread and waits for it; safe to call more than once.
     virtual void Stop() = 0;
 
+    // Whether the frame handler may change the picture in place (the
+    // default). When it does not, a source may hand over a picture it
+    // shares with others without copying it first. Set before Start.
+    void SetHandlerWrites(bool writes) { m_handlerWrites = writes; }
+
     // Frame times the source let pass because it could not keep up.
     int64_t Skipped() const { return m_skipped; }
+    // Frames that were a whole frame period or more overdue when the source
+    // finished the one before (a busy machine that did not give the source's
+    // thread the processor, or a slow frame), and the most a frame was
+    // overdue then, in ns. Fixed-rate sources only.
+    int64_t LateTicks() const { return m_lateTicks; }
+    int64_t MaxLateNs() const { return m_maxLateNs; }
 
 protected:
     // Paces a fixed-rate source: returns the next frame time after `next`.
@@ -44,13 +55,22 @@ protected:
             next += behind * period;
             m_skipped += behind;
         }
+        const int64_t late = now - next;  // how overdue the next frame already is
+        if (late >= period) ++m_lateTicks;
+        if (late > m_maxLateNs) m_maxLateNs = late;
         return next;
     }
 
-    std::atomic<int64_t> m_skipped{0};
+    bool m_handlerWrites = true;
+    // Written by the source's thread only.
+    std::atomic<int64_t> m_skipped{0}, m_lateTicks{0}, m_maxLateNs{0};
 };
 
 // Sleeps until the absolute CLOCK_MONOTONIC instant `t` (ns).
 void SleepUntil(int64_t t);
+
+// Names the calling thread (at most 15 characters), so that its processor
+// time can be told apart in /proc and by profilers.
+void NameThisThread(const char* name);
 
 }  // namespace kte

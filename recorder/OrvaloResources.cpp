@@ -68,7 +68,7 @@ void COrvaloResources::DrawDot(cairo_t* cr, double radius, double r, double g, d
     cairo_fill(cr);
 }
 
-cairo_surface_t* COrvaloResources::Icon(int id, int size) {
+CairoSurfacePtr COrvaloResources::Icon(int id, int size) {
     const bool ours = id == kIconProgram || id == kIconPaused || id == kIconBlinkOn || id == kIconBlinkOff;
     if (!ours || size <= 0) return nullptr;
     CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, size, size);
@@ -96,10 +96,10 @@ cairo_surface_t* COrvaloResources::Icon(int id, int size) {
     }
     context.reset();
     cairo_surface_flush(s.get());
-    return s.release();  // the registry's caller owns it
+    return s;
 }
 
-cairo_surface_t* COrvaloResources::CrossHair() {
+CairoSurfacePtr COrvaloResources::CrossHair() {
     CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, kCursorSize, kCursorSize);
     CairoPtr context = MakeCairo(s.get());
     cairo_t* cr = context.get();
@@ -119,5 +119,5 @@ cairo_surface_t* COrvaloResources::CrossHair() {
     cairo_fill(cr);
     context.reset();
     cairo_surface_flush(s.get());
-    return s.release();  // the registry's caller owns it
+    return s;
 }

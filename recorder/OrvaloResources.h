@@ -8,7 +8,7 @@
 
 #include "WinTypes.h"
 
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
 
 class COrvaloResources {
 public:
@@ -30,12 +30,11 @@ public:
     static void Register();
 
     // Icon `id` drawn at size x size pixels: a new ARGB32 (premultiplied)
-    // surface the caller owns; null for an id that is not one of ours.
-    static cairo_surface_t* Icon(int id, int size);
+    // surface; null for an id that is not one of ours.
+    static CairoSurfacePtr Icon(int id, int size);
     // A red cross-hair centred on the hot spot with a small red dotted
-    // rectangle below and to the right of it; transparent elsewhere. A new
-    // surface the caller owns.
-    static cairo_surface_t* CrossHair();
+    // rectangle below and to the right of it; transparent elsewhere.
+    static CairoSurfacePtr CrossHair();
 
 private:
     static void DrawBadge(cairo_t* cr);

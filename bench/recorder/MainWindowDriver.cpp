@@ -1,6 +1,7 @@
 #include "MainWindowDriver.h"
 
 #include "Subprocess.h"
+#include "xutil/X11Handles.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
@@ -41,18 +42,17 @@ void MainWindowDriver::Quit(int ms) {
 }
 
 Window MainWindowDriver::Titled(const char* title) {
-    Window root, parent, *kids = nullptr, found = 0;
+    Window root, parent, *kids = nullptr;
     unsigned n = 0;
     if (!XQueryTree(m_d, DefaultRootWindow(m_d), &root, &parent, &kids, &n)) return 0;
-    for (unsigned i = 0; i < n && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(m_d, kids[i], &name) && name) {
-            if (std::strcmp(name, title) == 0) found = kids[i];
-            XFree(name);
-        }
+    ktx11::XFreePtr<Window> list(kids);
+    for (unsigned i = 0; i < n; ++i) {
+        char* raw = nullptr;
+        if (!XFetchName(m_d, kids[i], &raw)) continue;
+        ktx11::XFreePtr<char> name(raw);
+        if (name && std::strcmp(name.get(), title) == 0) return kids[i];
     }
-    if (kids) XFree(kids);
-    return found;
+    return 0;
 }
 
 bool MainWindowDriver::Shown() {
@@ -67,15 +67,13 @@ bool MainWindowDriver::Opaque(Window w) {
     Atom type = None;
     int format = 0;
     unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool opaque = true;
+    unsigned char* raw = nullptr;
     if (XGetWindowProperty(m_d, w, XInternAtom(m_d, "_NET_WM_WINDOW_OPACITY", False), 0, 1, False, AnyPropertyType,
-                           &type, &format, &n, &after, &data) == Success &&
-        data) {
-        if (format == 32 && n == 1) opaque = (reinterpret_cast<unsigned long*>(data)[0] & 0xFFFFFFFFul) == 0xFFFFFFFFul;
-        XFree(data);
-    }
-    return opaque;
+                           &type, &format, &n, &after, &raw) != Success)
+        return true;
+    ktx11::XFreePtr<unsigned char> data(raw);
+    if (!data || format != 32 || n != 1) return true;
+    return (reinterpret_cast<unsigned long*>(data.get())[0] & 0xFFFFFFFFul) == 0xFFFFFFFFul;
 }
 
 // Timer 1 has made the engine and filled the lists: the frame-rate combo
@@ -174,6 +172,7 @@ bool MainWindowDriver::ChooseFrameRate(int index) {
         unsigned n = 0;
         list = 0;
         if (!XQueryTree(m_d, DefaultRootWindow(m_d), &root, &parent, &kids, &n)) return false;
+        ktx11::XFreePtr<Window> owner(kids);
         // Only windows stacked above the main window: below it lie the
         // moving scene and other full-screen windows, never the list.
         for (unsigned i = n; i-- > 0 && !list && kids[i] != m_win;) {
@@ -182,7 +181,6 @@ bool MainWindowDriver::ChooseFrameRate(int index) {
                 ex >= a.x && ex < a.x + a.width && ey >= a.y && ey < a.y + a.height)
                 list = kids[i];
         }
-        if (kids) XFree(kids);
         return list != 0;
     };
     if (!WaitFor([&] { return listAt() && Opaque(list); }, 5000, 10)) return false;

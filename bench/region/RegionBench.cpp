@@ -25,6 +25,7 @@
 #include "core/WindowCore.h"
 #include "core/WindowObject.h"
 #include "x11/X11Backend.h"
+#include "xutil/X11Handles.h"
 
 #include <X11/extensions/XShm.h>
 #include <benchmark/benchmark.h>
@@ -61,10 +62,9 @@ struct WindowManager {
         XSync(d, False);
         for (int i = 0; i < 500; ++i) {
             int n = 0;
-            Atom* props = XListProperties(d, w, &n);
+            ktx11::XFreePtr<Atom> props(XListProperties(d, w, &n));
             bool managed = false;
-            for (int k = 0; k < n; ++k) managed = managed || props[k] == state;
-            if (props) XFree(props);
+            for (int k = 0; props && k < n; ++k) managed = managed || props.get()[k] == state;
             if (managed) break;
             usleep(10000);
         }

@@ -12,6 +12,9 @@
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
+#include "cairo/CairoPtr.h"
+#include "pango/PangoPtr.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -103,68 +106,61 @@ void BM_Composition(benchmark::State& state) {
 void BM_CompositionAndCopy(benchmark::State& state) {
     auto labels = Labels();
     Bitmap canvas(W, H, PixelFormat32bppARGB);
-    cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    DeviceContext dc(window);
+    CairoSurfacePtr window = MakeImageSurface(CAIRO_FORMAT_ARGB32, W, H);
+    DeviceContext dc(window.get());
     for (auto _ : state) {
         Compose(canvas, labels);
         CopyToWindow(canvas, &dc);
         benchmark::ClobberMemory();
     }
-    cairo_surface_destroy(window);
 }
 
 // The same picture with cairo and Pango called directly (no text layout
 // rules, one Pango layout reused), as a floor for the layer's cost.
 void BM_PlainCairo(benchmark::State& state) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    PangoFontDescription* desc = pango_font_description_from_string("Arial 13px");
-    PangoFontDescription* bold = pango_font_description_from_string("Arial Bold 16px");
+    CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, W, H);
+    PangoFontDescriptionPtr desc(pango_font_description_from_string("Arial 13px"));
+    PangoFontDescriptionPtr bold(pango_font_description_from_string("Arial Bold 16px"));
     for (auto _ : state) {
-        cairo_t* cr = cairo_create(s);
-        cairo_set_source_rgb(cr, 230 / 255.0, 234 / 255.0, 240 / 255.0);
-        cairo_paint(cr);
-        cairo_pattern_t* cap = cairo_pattern_create_linear(0, 0, 0, 36);
-        cairo_pattern_add_color_stop_rgb(cap, 0, 0.8, 0.8, 0.82);
-        cairo_pattern_add_color_stop_rgb(cap, 1, 0.92, 0.94, 0.96);
-        cairo_pattern_set_extend(cap, CAIRO_EXTEND_REPEAT);
-        cairo_set_source(cr, cap);
-        cairo_rectangle(cr, 0, 0, W, 34);
-        cairo_fill(cr);
-        cairo_pattern_destroy(cap);
-        cairo_set_line_width(cr, 1);
-        cairo_set_source_rgb(cr, 0.47, 0.55, 0.67);
-        cairo_rectangle(cr, 0.5, 0.5, W - 1, H - 1);
-        cairo_move_to(cr, 10.5, 79.5);
-        cairo_line_to(cr, 10.5, 253.5);
-        cairo_line_to(cr, W - 10.5, 253.5);
-        cairo_line_to(cr, W - 10.5, 79.5);
-        cairo_line_to(cr, 420.5, 79.5);
-        cairo_stroke(cr);
-        PangoLayout* title = pango_cairo_create_layout(cr);
-        pango_layout_set_font_description(title, bold);
-        pango_layout_set_text(title, "Orvalo", -1);
-        cairo_move_to(cr, 33, 8);
-        pango_cairo_layout_path(cr, title);
-        cairo_fill(cr);
-        g_object_unref(title);
-        PangoLayout* layout = pango_cairo_create_layout(cr);
-        pango_layout_set_font_description(layout, desc);
-        cairo_set_source_rgb(cr, 0.16, 0.2, 0.24);
+        CairoPtr cr = MakeCairo(s.get());
+        cairo_set_source_rgb(cr.get(), 230 / 255.0, 234 / 255.0, 240 / 255.0);
+        cairo_paint(cr.get());
+        CairoPatternPtr cap(cairo_pattern_create_linear(0, 0, 0, 36));
+        cairo_pattern_add_color_stop_rgb(cap.get(), 0, 0.8, 0.8, 0.82);
+        cairo_pattern_add_color_stop_rgb(cap.get(), 1, 0.92, 0.94, 0.96);
+        cairo_pattern_set_extend(cap.get(), CAIRO_EXTEND_REPEAT);
+        cairo_set_source(cr.get(), cap.get());
+        cairo_rectangle(cr.get(), 0, 0, W, 34);
+        cairo_fill(cr.get());
+        cairo_set_line_width(cr.get(), 1);
+        cairo_set_source_rgb(cr.get(), 0.47, 0.55, 0.67);
+        cairo_rectangle(cr.get(), 0.5, 0.5, W - 1, H - 1);
+        cairo_move_to(cr.get(), 10.5, 79.5);
+        cairo_line_to(cr.get(), 10.5, 253.5);
+        cairo_line_to(cr.get(), W - 10.5, 253.5);
+        cairo_line_to(cr.get(), W - 10.5, 79.5);
+        cairo_line_to(cr.get(), 420.5, 79.5);
+        cairo_stroke(cr.get());
+        PangoLayoutPtr title(pango_cairo_create_layout(cr.get()));
+        pango_layout_set_font_description(title.get(), bold.get());
+        pango_layout_set_text(title.get(), "Orvalo", -1);
+        cairo_move_to(cr.get(), 33, 8);
+        pango_cairo_layout_path(cr.get(), title.get());
+        cairo_fill(cr.get());
+        PangoLayoutPtr layout(pango_cairo_create_layout(cr.get()));
+        pango_layout_set_font_description(layout.get(), desc.get());
+        cairo_set_source_rgb(cr.get(), 0.16, 0.2, 0.24);
         char buf[32];
         for (int i = 0; i < 60; ++i) {
             std::snprintf(buf, sizeof buf, "Label %d", i + 1);
-            pango_layout_set_text(layout, buf, -1);
-            cairo_move_to(cr, 15 + (i % 6) * 97 + 20, 45 + (i / 6) * 44 + 3);
-            pango_cairo_show_layout(cr, layout);
+            pango_layout_set_text(layout.get(), buf, -1);
+            cairo_move_to(cr.get(), 15 + (i % 6) * 97 + 20, 45 + (i / 6) * 44 + 3);
+            pango_cairo_show_layout(cr.get(), layout.get());
         }
-        g_object_unref(layout);
-        cairo_destroy(cr);
-        cairo_surface_flush(s);
+        cr.reset();
+        cairo_surface_flush(s.get());
         benchmark::ClobberMemory();
     }
-    pango_font_description_free(desc);
-    pango_font_description_free(bold);
-    cairo_surface_destroy(s);
 }
 
 // The copy of the composed picture to a real X window under Xvfb belongs

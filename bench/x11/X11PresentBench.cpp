@@ -11,7 +11,7 @@
 #include "x11/X11BackendFactory.h"
 
 #include <benchmark/benchmark.h>
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,26 +22,26 @@ namespace {
 constexpr int kW = 606, kH = 500;
 
 // A picture like the main window's: caption gradient, frame lines, panels.
-cairo_surface_t* ComposedPicture() {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 0.93, 0.94, 0.96);
-    cairo_paint(cr);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 36);
+CairoSurfacePtr ComposedPicture() {
+    CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, kW, kH);
+    CairoPtr cr = MakeCairo(s.get());
+    cairo_set_source_rgb(cr.get(), 0.93, 0.94, 0.96);
+    cairo_paint(cr.get());
+    CairoPatternPtr gradient(cairo_pattern_create_linear(0, 0, 0, 36));
+    cairo_pattern_t* g = gradient.get();
     cairo_pattern_add_color_stop_rgb(g, 0, 0.25, 0.35, 0.55);
     cairo_pattern_add_color_stop_rgb(g, 1, 0.55, 0.65, 0.85);
-    cairo_set_source(cr, g);
-    cairo_rectangle(cr, 0, 0, kW, 34);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
-    cairo_set_line_width(cr, 1);
-    cairo_set_source_rgb(cr, 0.4, 0.45, 0.5);
+    cairo_set_source(cr.get(), g);
+    cairo_rectangle(cr.get(), 0, 0, kW, 34);
+    cairo_fill(cr.get());
+    cairo_set_line_width(cr.get(), 1);
+    cairo_set_source_rgb(cr.get(), 0.4, 0.45, 0.5);
     for (int i = 0; i < 12; ++i) {
-        cairo_rectangle(cr, 10.5 + (i % 3) * 196, 45.5 + (i / 3) * 110, 186, 100);
-        cairo_stroke(cr);
+        cairo_rectangle(cr.get(), 10.5 + (i % 3) * 196, 45.5 + (i / 3) * 110, 186, 100);
+        cairo_stroke(cr.get());
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
+    cr.reset();
+    cairo_surface_flush(s.get());
     return s;
 }
 
@@ -49,7 +49,7 @@ struct Fixture {
     testsupport::XvfbServer xvfb;
     std::unique_ptr<ktwin::Backend> backend;
     ktwin::NativeId surface = 0;
-    cairo_surface_t* picture = nullptr;
+    CairoSurfacePtr picture;
 
     Fixture() {
         if (!xvfb.ok()) return;
@@ -64,7 +64,7 @@ struct Fixture {
         picture = ComposedPicture();
     }
     ~Fixture() {
-        if (picture) cairo_surface_destroy(picture);
+        picture.reset();
         backend.reset();
     }
 };
@@ -80,7 +80,7 @@ void Present(benchmark::State& state, RECT area) {
         state.SkipWithError("no X server");
         return;
     }
-    for (auto _ : state) f.backend->Present(f.surface, f.picture, area);
+    for (auto _ : state) f.backend->Present(f.surface, f.picture.get(), area);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -98,8 +98,8 @@ void BM_XPutImageFull(benchmark::State& state) {
     Window w = x.XWindowOf(f.surface);
     ktwin::XGcHandle gc(d, XCreateGC(d, w, 0, nullptr));
     XImage* img = XCreateImage(d, DefaultVisual(d, DefaultScreen(d)), DefaultDepth(d, DefaultScreen(d)), ZPixmap, 0,
-                               reinterpret_cast<char*>(cairo_image_surface_get_data(f.picture)), kW, kH, 32,
-                               cairo_image_surface_get_stride(f.picture));
+                               reinterpret_cast<char*>(cairo_image_surface_get_data(f.picture.get())), kW, kH, 32,
+                               cairo_image_surface_get_stride(f.picture.get()));
     for (auto _ : state) {
         XPutImage(d, w, gc.get(), img, 0, 0, 0, 0, kW, kH);
         XSync(d, False);

@@ -50,6 +50,9 @@ struct AvBufferPoolDeleter {
 struct AvDictionaryDeleter {
     void operator()(AVDictionary* d) const { av_dict_free(&d); }
 };
+struct AvFilterInOutDeleter {
+    void operator()(AVFilterInOut* io) const { avfilter_inout_free(&io); }
+};
 
 using FormatContextPtr = std::unique_ptr<AVFormatContext, AvFormatContextCloser>;  // an input opened for reading
 using FramePtr = std::unique_ptr<AVFrame, AvFrameDeleter>;
@@ -61,9 +64,30 @@ using SwrPtr = std::unique_ptr<SwrContext, SwrContextDeleter>;
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AvAudioFifoDeleter>;
 using BufferPoolPtr = std::unique_ptr<AVBufferPool, AvBufferPoolDeleter>;
 using DictionaryPtr = std::unique_ptr<AVDictionary, AvDictionaryDeleter>;
+using FilterInOutPtr = std::unique_ptr<AVFilterInOut, AvFilterInOutDeleter>;
 
 inline FramePtr MakeFrame() { return FramePtr(av_frame_alloc()); }
 inline PacketPtr MakePacket() { return PacketPtr(av_packet_alloc()); }
+
+// Parses the filter chain `description` into `graph` between output pad 0
+// of `source` (named "in" in the text) and input pad 0 of `sink` ("out").
+// FFmpeg's result code.
+inline int ParseFilterChain(AVFilterGraph* graph, const std::string& description, AVFilterContext* source,
+                            AVFilterContext* sink) {
+    FilterInOutPtr outputs(avfilter_inout_alloc()), inputs(avfilter_inout_alloc());
+    if (!outputs || !inputs) return AVERROR(ENOMEM);
+    outputs->name = av_strdup("in");
+    outputs->filter_ctx = source;
+    inputs->name = av_strdup("out");
+    inputs->filter_ctx = sink;
+    // The parser takes both lists and hands back what it left unlinked.
+    AVFilterInOut* in = inputs.release();
+    AVFilterInOut* out = outputs.release();
+    const int r = avfilter_graph_parse_ptr(graph, description.c_str(), &in, &out, nullptr);
+    inputs.reset(in);
+    outputs.reset(out);
+    return r;
+}
 
 // FFmpeg's text for an error code.
 inline std::string AvError(int code) {

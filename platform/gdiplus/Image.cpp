@@ -72,9 +72,8 @@ void Image::loadFile(const WCHAR* filename) {
         }
         path = alt;
     }
-    GError* err = nullptr;
-    GObjectPtr<GdkPixbuf> pb(gdk_pixbuf_new_from_file(path.c_str(), &err));
-    GErrorPtr error(err);
+    GErrorPtr error;
+    GObjectPtr<GdkPixbuf> pb(gdk_pixbuf_new_from_file(path.c_str(), GOut(error)));
     if (pb) m_surface = SurfaceFromPixbuf(pb.get());
     if (!m_surface) {
         // What the system reports for undecodable files and for pictures too

@@ -21,7 +21,7 @@ void CaptureScreenRectInto(const RECT& r, uint8_t* argb, int stride) {
     ktwin::WindowCore::Get().backend().CaptureScreenInto(r, argb, stride);
 }
 
-cairo_surface_t* CaptureScreenRect(const RECT& r) {
+CairoSurfacePtr CaptureScreenRect(const RECT& r) {
     if (ScreenReadProvider provider = g_provider.load()) {
         const int w = std::max(0, static_cast<int>(r.right - r.left));
         const int h = std::max(0, static_cast<int>(r.bottom - r.top));
@@ -33,7 +33,7 @@ cairo_surface_t* CaptureScreenRect(const RECT& r) {
             for (int y = 0; y < h; ++y) std::fill_n(reinterpret_cast<uint32_t*>(data + y * stride), w, 0xFF000000u);
             if (provider(r, data, stride)) {
                 cairo_surface_mark_dirty(out.get());
-                return out.release();  // the caller's
+                return out;
             }
         }
     }

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 // A new ARGB32 image surface holding the screen pixels of `r` (screen
-// coordinates), without the mouse cursor. The caller owns it
-// (cairo_surface_destroy). Never null; pixels outside the screen are black.
-cairo_surface_t* CaptureScreenRect(const RECT& r);
+// coordinates), without the mouse cursor. Never null; pixels outside the
+// screen are black.
+CairoSurfacePtr CaptureScreenRect(const RECT& r);
 // The same pixels written into `argb` (ARGB32 rows of `stride` bytes, `r`'s
 // size, the caller's memory): a full-screen copy into a bitmap goes there
 // straight, without a second screen-sized buffer.

@@ -54,17 +54,16 @@ TEST(CombosImageTip, APictureIsSqueezedIntoTheTipWithAnOrangeFrame) {
     // 200 x 100: left half red, right half blue.
     const std::string path = dir / "wide.png";
     {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 100);
-        cairo_t* cr = cairo_create(s);
-        cairo_set_source_rgb(cr, 1, 0, 0);
-        cairo_rectangle(cr, 0, 0, 100, 100);
-        cairo_fill(cr);
-        cairo_set_source_rgb(cr, 0, 0, 1);
-        cairo_rectangle(cr, 100, 0, 100, 100);
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        cairo_surface_write_to_png(s, path.c_str());
-        cairo_surface_destroy(s);
+        CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, 200, 100);
+        CairoPtr cr = MakeCairo(s.get());
+        cairo_set_source_rgb(cr.get(), 1, 0, 0);
+        cairo_rectangle(cr.get(), 0, 0, 100, 100);
+        cairo_fill(cr.get());
+        cairo_set_source_rgb(cr.get(), 0, 0, 1);
+        cairo_rectangle(cr.get(), 100, 0, 100, 100);
+        cairo_fill(cr.get());
+        cr.reset();
+        cairo_surface_write_to_png(s.get(), path.c_str());
     }
     Host host;
     CKtImageTipWnd tip;

@@ -3,6 +3,7 @@
 
 #include "gdi/Gdi.h"
 #include "gdiplus/GdiPlus.h"
+#include "TestPictures.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -21,12 +22,7 @@ inline uint32_t Px(const Gdiplus::Bitmap& b, int x, int y) {
 }
 
 // Raw premultiplied pixel of a cairo image surface.
-inline uint32_t SurfacePx(cairo_surface_t* s, int x, int y) {
-    cairo_surface_flush(s);
-    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
-                                            static_cast<size_t>(y) * cairo_image_surface_get_stride(s));
-    return row[x];
-}
+inline uint32_t SurfacePx(cairo_surface_t* s, int x, int y) { return testsupport::PixelOf(s, x, y); }
 
 inline int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 

@@ -153,18 +153,17 @@ TEST(Gdi, SetDIBitsToDeviceIgnoresAlpha) {
         bmi.bmiHeader.biBitCount = 32;
         bmi.bmiHeader.biSizeImage = w * h * 4;
         bmi.bmiHeader.biXPelsPerMeter = bmi.bmiHeader.biYPelsPerMeter = 3780;
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
+        CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, 20, 20);
         {
-            DeviceContext dc(s, 2, 3);
+            DeviceContext dc(s.get(), 2, 3);
             EXPECT_EQ(SetDIBitsToDevice(&dc, 1, 1, w, h, 0, 0, 0, h, bits.data(), &bmi, DIB_RGB_COLORS), h);
         }
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 int memRow = topDown ? y : h - 1 - y;
-                EXPECT_EQ(SurfacePx(s, 3 + x, 4 + y), 0xFF000000u | (bits[memRow * w + x] & 0xFFFFFF)) << x << "," << y;
+                EXPECT_EQ(SurfacePx(s.get(), 3 + x, 4 + y), 0xFF000000u | (bits[memRow * w + x] & 0xFFFFFF)) << x << "," << y;
             }
-        EXPECT_EQ(SurfacePx(s, 2, 4), 0u);
-        cairo_surface_destroy(s);
+        EXPECT_EQ(SurfacePx(s.get(), 2, 4), 0u);
     }
 }
 
@@ -181,13 +180,12 @@ TEST(Gdi, BitBltAlphaByTarget) {
     ASSERT_TRUE(BitBlt(mem.dc, 0, 0, 10, 10, src.dc, 0, 0, SRCCOPY));
     EXPECT_EQ(mem.px(5, 5), 0xC8C8C8C8u);
 
-    cairo_surface_t* win = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+    CairoSurfacePtr win = MakeImageSurface(CAIRO_FORMAT_ARGB32, 10, 10);
     {
-        DeviceContext dc(win);
+        DeviceContext dc(win.get());
         ASSERT_TRUE(BitBlt(&dc, 0, 0, 10, 10, src.dc, 0, 0, SRCCOPY));
     }
-    EXPECT_EQ(SurfacePx(win, 5, 5), 0xFFC8C8C8u);
-    cairo_surface_destroy(win);
+    EXPECT_EQ(SurfacePx(win.get(), 5, 5), 0xFFC8C8C8u);
 }
 
 // A plain copy lands each source pixel at its place, only inside the
@@ -217,17 +215,17 @@ TEST(Gdi, BitBltCopiesPixelsInPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kDst, kDst);
+        CairoSurfacePtr target = MakeImageSurface(CAIRO_FORMAT_ARGB32, kDst, kDst);
         constexpr uint32_t kUntouched = 0x11223344u;
         for (int y = 0; y < kDst; ++y)
             for (int x = 0; x < kDst; ++x)
-                reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target) +
-                                            y * cairo_image_surface_get_stride(target))[x] = kUntouched;
-        cairo_surface_mark_dirty(target);
+                reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target.get()) +
+                                            y * cairo_image_surface_get_stride(target.get()))[x] = kUntouched;
+        cairo_surface_mark_dirty(target.get());
         const int ox = c.window ? 2 : 0, oy = c.window ? 1 : 0;
         const RECT clip{3, 3, 13, 13};
         {
-            DeviceContext dc(target, ox, oy, c.window ? &clip : nullptr);
+            DeviceContext dc(target.get(), ox, oy, c.window ? &clip : nullptr);
             dc.setMemory(!c.window);
             if (c.extraClip) IntersectClipRect(&dc, 0, 0, 6, 20);
             ASSERT_TRUE(BitBlt(&dc, c.x, c.y, c.w, c.h, src.dc, c.sx, c.sy, SRCCOPY));
@@ -244,9 +242,8 @@ TEST(Gdi, BitBltCopiesPixelsInPlace) {
                     want = sx < kSrc && sy < kSrc ? 0x80000000u | (uint32_t(sx) << 16) | (uint32_t(sy) << 8) | 0x40 : 0;
                     if (c.window) want |= 0xFF000000u;
                 }
-                ASSERT_EQ(SurfacePx(target, tx, ty), want) << "at " << tx << "," << ty;
+                ASSERT_EQ(SurfacePx(target.get(), tx, ty), want) << "at " << tx << "," << ty;
             }
-        cairo_surface_destroy(target);
     }
 }
 

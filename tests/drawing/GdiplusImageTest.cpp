@@ -3,6 +3,8 @@
 #include "DrawingTestUtil.h"
 #include "TempDir.h"
 
+#include "glib/GObjectPtr.h"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <sys/stat.h>
 
@@ -94,7 +96,8 @@ TEST(GdiplusImage, ColorMatrixAlpha) {
 // gives an image with a failed status that draws nothing.
 TEST(GdiplusImage, LoadFromFiles) {
     testsupport::TempDir dir;
-    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 16, 8);
+    GObjectPtr<GdkPixbuf> owner(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 16, 8));
+    GdkPixbuf* pb = owner.get();
     guchar* px = gdk_pixbuf_get_pixels(pb);
     int stride = gdk_pixbuf_get_rowstride(pb);
     for (int y = 0; y < 8; ++y)
@@ -115,15 +118,14 @@ TEST(GdiplusImage, LoadFromFiles) {
         SCOPED_TRACE(c.type);
         std::string path = dir.path() + "/img." + c.ext;
         GdkPixbuf* save = pb;
-        GdkPixbuf* rgb = nullptr;
+        GObjectPtr<GdkPixbuf> rgb;
         if (std::string(c.type) == "jpeg" || std::string(c.type) == "bmp") {
-            rgb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 16, 8);
-            gdk_pixbuf_composite_color(pb, rgb, 0, 0, 16, 8, 0, 0, 1, 1, GDK_INTERP_NEAREST, 255, 0, 0, 16, 0, 0);
-            save = rgb;
+            rgb.reset(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 16, 8));
+            gdk_pixbuf_composite_color(pb, rgb.get(), 0, 0, 16, 8, 0, 0, 1, 1, GDK_INTERP_NEAREST, 255, 0, 0, 16, 0, 0);
+            save = rgb.get();
         }
-        GError* err = nullptr;
-        ASSERT_TRUE(gdk_pixbuf_save(save, path.c_str(), c.type, &err, nullptr)) << (err ? err->message : "");
-        if (rgb) g_object_unref(rgb);
+        GErrorPtr err;
+        ASSERT_TRUE(gdk_pixbuf_save(save, path.c_str(), c.type, GOut(err), nullptr)) << (err ? err->message : "");
 
         Bitmap bmp(Wide(path).c_str());
         ASSERT_EQ(bmp.GetLastStatus(), Ok);
@@ -132,16 +134,16 @@ TEST(GdiplusImage, LoadFromFiles) {
         EXPECT_TRUE(Near(Px(bmp, 2, 4), 0xFFC81E28, c.tol));
         EXPECT_TRUE(Near(Px(bmp, 13, 4), 0xFF0ADC32, c.tol));
     }
-    g_object_unref(pb);
+    owner.reset();
 
     std::string broken = dir.path() + "/broken.png";
     std::ofstream(broken) << "not an image";
     // A valid file wider than any picture can be (cairo: 32767 pixels).
     std::string huge = dir.path() + "/huge.png";
-    GdkPixbuf* wide = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 40000, 1);
-    gdk_pixbuf_fill(wide, 0x336699FF);
-    ASSERT_TRUE(gdk_pixbuf_save(wide, huge.c_str(), "png", nullptr, nullptr));
-    g_object_unref(wide);
+    GObjectPtr<GdkPixbuf> wide(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 40000, 1));
+    gdk_pixbuf_fill(wide.get(), 0x336699FF);
+    ASSERT_TRUE(gdk_pixbuf_save(wide.get(), huge.c_str(), "png", nullptr, nullptr));
+    wide.reset();
     for (const std::string& path : {dir.path() + "/missing.png", broken, huge}) {
         SCOPED_TRACE(path);
         std::unique_ptr<Image> img(Image::FromFile(Wide(path).c_str()));

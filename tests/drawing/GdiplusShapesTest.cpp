@@ -213,17 +213,16 @@ TEST(GdiplusClip, SetAndReset) {
 
 // Graphics on a DC draws at the DC's origin and inside its clip.
 TEST(GdiplusGraphics, OnAWindowLikeDc) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40);
+    CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, 40, 40);
     RECT clip{10, 10, 30, 30};
     {
-        DeviceContext dc(s, 10, 10, &clip);
+        DeviceContext dc(s.get(), 10, 10, &clip);
         Graphics g(&dc);
         SolidBrush red(Color(255, 255, 0, 0));
         g.FillRectangle(&red, 0, 0, 100, 100);
     }
-    EXPECT_EQ(drawtest::SurfacePx(s, 10, 10), 0xFFFF0000u);
-    EXPECT_EQ(drawtest::SurfacePx(s, 29, 29), 0xFFFF0000u);
-    EXPECT_EQ(drawtest::SurfacePx(s, 30, 30), 0u);
-    EXPECT_EQ(drawtest::SurfacePx(s, 9, 9), 0u);
-    cairo_surface_destroy(s);
+    EXPECT_EQ(drawtest::SurfacePx(s.get(), 10, 10), 0xFFFF0000u);
+    EXPECT_EQ(drawtest::SurfacePx(s.get(), 29, 29), 0xFFFF0000u);
+    EXPECT_EQ(drawtest::SurfacePx(s.get(), 30, 30), 0u);
+    EXPECT_EQ(drawtest::SurfacePx(s.get(), 9, 9), 0u);
 }

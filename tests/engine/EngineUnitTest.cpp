@@ -235,11 +235,10 @@ FramePtr BarsFrame(int w, int h) {
             p[1] = (c >> 8) & 0xFF;
             p[2] = (c >> 16) & 0xFF;
         }
-    SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_BGR0, w, h, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
+    SwsPtr sws(sws_getContext(w, h, AV_PIX_FMT_BGR0, w, h, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr));
     const uint8_t* src[1] = {bgr0.data()};
     int stride[1] = {w * 4};
-    sws_scale(sws, src, stride, 0, h, f->data, f->linesize);
-    sws_freeContext(sws);
+    sws_scale(sws.get(), src, stride, 0, h, f->data, f->linesize);
     return f;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "KtHandoverFile.h"
+#include "FileLines.h"
 #include "Subprocess.h"
 #include "TempDir.h"
 #include "UiPump.h"
@@ -23,13 +24,7 @@ namespace {
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
 
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);)
-        if (!l.empty()) out.push_back(l);
-    return out;
-}
+using testsupport::FileLines;
 
 std::string Hex(const std::string& bytes) {
     std::string hex;
@@ -53,28 +48,22 @@ TEST(HandoverX11, AHiddenHostInAnotherProcessIsShownAndReadsTheWholeFile) {
     ASSERT_GT(host, 0);
     HWND found = nullptr;
     bool ok = PumpUntil([&] {
-        return !Lines(log).empty() && (found = FindWindowW(nullptr, L"Tellara Studio")) != nullptr;
+        return !FileLines(log).empty() && (found = FindWindowW(nullptr, L"Tellara Studio")) != nullptr;
     });
     if (!ok) testsupport::Terminate(host);
     ASSERT_TRUE(ok);
 
     x11test::Probe probe;
     Window hostWindow = None;
-    {
-        Window rootRet, parent, *children = nullptr;
-        unsigned n = 0;
-        XQueryTree(probe.d(), probe.root(), &rootRet, &parent, &children, &n);
-        for (unsigned i = 0; i < n; ++i)
-            if (probe.Text(children[i], "_NET_WM_NAME") == "Tellara Studio") hostWindow = children[i];
-        XFree(children);
-    }
+    for (Window w : probe.TopLevels())
+        if (probe.Text(w, "_NET_WM_NAME") == "Tellara Studio") hostWindow = w;
     ASSERT_NE(hostWindow, None);
     EXPECT_FALSE(probe.Viewable(hostWindow));
 
     EXPECT_EQ(CKtHandoverFile::HandOver(CString(rec), CString(file)), CKtHandoverFile::Result::HandedOver);
-    EXPECT_TRUE(PumpUntil([&] { return Lines(log).size() >= 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return FileLines(log).size() >= 2; }));
     EXPECT_TRUE(probe.Viewable(hostWindow)) << "the host is shown again";
-    auto lines = Lines(log);
+    auto lines = FileLines(log);
     testsupport::Terminate(host);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "33656 0 0 " + Hex(CKtHandoverFile::Encode(CString(rec))));

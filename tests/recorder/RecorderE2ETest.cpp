@@ -193,11 +193,10 @@ TEST_F(RecorderE2E, MainWindowCarriesTheProgramIcon) {
     for (int i : {0, 1}) {
         const int size = i == 0 ? 32 : 16;
         SCOPED_TRACE(size);
-        cairo_surface_t* expected = COrvaloResources::Icon(COrvaloResources::kIconProgram, size);
+        CairoSurfacePtr expected = COrvaloResources::Icon(COrvaloResources::kIconProgram, size);
         EXPECT_EQ(size, icons[i].width);
         EXPECT_EQ(size, icons[i].height);
-        EXPECT_EQ(ktwin::IconPixels::FromSurface(expected).pixels, icons[i].pixels);
-        cairo_surface_destroy(expected);
+        EXPECT_EQ(ktwin::IconPixels::FromSurface(expected.get()).pixels, icons[i].pixels);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "OrvaloResources.h"
 
+#include "TestIcons.h"
 #include "Windows.h"
 #include "backend/MemoryBackend.h"
 #include "core/CursorObject.h"
@@ -24,26 +25,13 @@ constexpr int kIds[] = {R::kIconProgram, R::kIconPaused, R::kIconBlinkOn, R::kIc
 HINSTANCE Self() { return GetModuleHandleW(nullptr); }
 cairo_surface_t* Picture(int id, int size) { return GetIconPicture(LoadIconW(Self(), MAKEINTRESOURCE(id)), size); }
 
-// Premultiplied 0xAARRGGBB of an image surface.
-uint32_t Px(cairo_surface_t* s, int x, int y) {
-    cairo_surface_flush(s);
-    const unsigned char* row = cairo_image_surface_get_data(s) + static_cast<size_t>(y) * cairo_image_surface_get_stride(s);
-    return reinterpret_cast<const uint32_t*>(row)[x];
-}
+using testsupport::DifferingPixels;
+uint32_t Px(cairo_surface_t* s, int x, int y) { return testsupport::PixelOf(s, x, y); }
 int A(uint32_t p) { return static_cast<int>(p >> 24); }
 int R8(uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); }
 int G8(uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); }
 int B8(uint32_t p) { return static_cast<int>(p & 0xFF); }
 bool Reddish(uint32_t p) { return R8(p) > 150 && G8(p) < 100 && B8(p) < 100; }
-
-int DifferingPixels(cairo_surface_t* a, cairo_surface_t* b) {
-    int n = 0;
-    const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (Px(a, x, y) != Px(b, x, y)) ++n;
-    return n;
-}
 
 class RecorderResources : public ::testing::Test {
 protected:
@@ -81,21 +69,17 @@ TEST_F(RecorderResources, TemplatesOfTheMainWindowAndTheOverlay) {
 TEST_F(RecorderResources, IconsAreRoundBadgesInBothSizes) {
     for (int id : kIds) {
         SCOPED_TRACE(id);
-        HICON icon = LoadIconW(Self(), MAKEINTRESOURCE(id));
-        ASSERT_NE(nullptr, icon);
-        EXPECT_EQ(icon, LoadIconW(Self(), MAKEINTRESOURCEW(id))) << "one shared handle per id";
-        for (int size : {32, 16}) {
-            cairo_surface_t* pic = GetIconPicture(icon, size);
-            ASSERT_NE(nullptr, pic);
-            EXPECT_EQ(size, cairo_image_surface_get_width(pic));
-            EXPECT_EQ(size, cairo_image_surface_get_height(pic));
+        const auto pictures = restest::LoadSharedIconPictures(id);
+        ASSERT_EQ(2u, pictures.size());
+        for (cairo_surface_t* pic : pictures) {
+            const int size = cairo_image_surface_get_width(pic);
             // A round badge: transparent corners, opaque middle.
             EXPECT_EQ(0, A(Px(pic, 0, 0)));
             EXPECT_EQ(0, A(Px(pic, size - 1, size - 1)));
             EXPECT_EQ(255, A(Px(pic, size / 2, size / 2)));
         }
         // A dark badge pixel just inside the rim.
-        const uint32_t badge = Px(GetIconPicture(icon, 32), 16, 2);
+        const uint32_t badge = Px(pictures[0], 16, 2);
         EXPECT_EQ(255, A(badge));
         EXPECT_LT(R8(badge) + G8(badge) + B8(badge), 3 * 110) << std::hex << badge;
     }

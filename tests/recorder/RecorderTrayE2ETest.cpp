@@ -5,6 +5,7 @@
 // custom area, and the hand-over when the recorder ends.
 
 #include "RecorderE2EFixture.h"
+#include "FileLines.h"
 
 #include "TrayHostProcess.h"
 
@@ -16,13 +17,7 @@ namespace {
 
 constexpr At kExit{568, 475};
 
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);)
-        if (!l.empty()) out.push_back(l);
-    return out;
-}
+using testsupport::FileLines;
 
 // The hand-over bytes of `path` (ASCII here) as lower-case hex: UTF-16LE
 // and a zero unit.
@@ -151,17 +146,11 @@ TEST_F(RecorderTrayE2E, F12AndF11CutThePauseOutAndTheAreaFrameBlinks) {
 
     // The frame: 2 pixels outside the rectangle, shown and hidden in turn.
     auto frame = [&]() -> Window {
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        Window found = 0;
-        if (XQueryTree(x.d(), x.root(), &root, &parent, &kids, &n)) {
-            for (unsigned i = 0; i < n && !found; ++i) {
-                const auto g = x.Geometry(kids[i]);
-                if (g.left == -2 && g.top == -2 && g.right == 322 && g.bottom == 242) found = kids[i];
-            }
-            XFree(kids);
+        for (Window w : x.TopLevels()) {
+            const auto g = x.Geometry(w);
+            if (g.left == -2 && g.top == -2 && g.right == 322 && g.bottom == 242) return w;
         }
-        return found;
+        return 0;
     };
     int changes = 0;
     bool last = false, seenShown = false;
@@ -207,7 +196,7 @@ TEST_F(RecorderTrayE2E, ExitHandsTheRecordingToAHostInAnotherProcess) {
     const std::string log = home / "host.log";
     const pid_t host = testsupport::Spawn({KT_HOST_STANDIN, log, handover, "--hidden"});
     ASSERT_GT(host, 0);
-    ASSERT_TRUE(WaitFor([&] { return !Lines(log).empty(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !FileLines(log).empty(); }, 10000));
     const Window hostWindow = x.Titled("Tellara Studio");
     ASSERT_NE(hostWindow, 0u);
     EXPECT_FALSE(x.Viewable(hostWindow));
@@ -223,8 +212,8 @@ TEST_F(RecorderTrayE2E, ExitHandsTheRecordingToAHostInAnotherProcess) {
 
     EXPECT_EQ(WaitExit(pid, 15000), 0) << "the recorder ends";
     pid = -1;
-    ASSERT_TRUE(WaitFor([&] { return Lines(log).size() >= 2; }, 5000)) << "the host was not told";
-    EXPECT_EQ(Lines(log)[1], "33656 0 0 " + HandoverHex(output)) << "the file was whole when the message came";
+    ASSERT_TRUE(WaitFor([&] { return FileLines(log).size() >= 2; }, 5000)) << "the host was not told";
+    EXPECT_EQ(FileLines(log)[1], "33656 0 0 " + HandoverHex(output)) << "the file was whole when the message came";
     EXPECT_TRUE(x.Viewable(hostWindow)) << "the host is shown again";
     EXPECT_GT(VideoSeconds(output), 0.5) << "the file handed over is a finished recording";
     testsupport::Terminate(host);

@@ -75,16 +75,9 @@ protected:
     }
     std::string Tops() {
         std::string out;
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        XQueryTree(x.d(), x.root(), &root, &parent, &kids, &n);
-        for (unsigned i = 0; i < n; ++i) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(x.d(), kids[i], &a) && a.map_state == IsViewable)
-                out += " [" + std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.width) + "x" +
-                       std::to_string(a.height) + "]";
-        }
-        if (kids) XFree(kids);
+        for (const auto& s : x.Mapped())
+            out += " [" + std::to_string(s.x) + "," + std::to_string(s.y) + " " + std::to_string(s.w) + "x" +
+                   std::to_string(s.h) + "]";
         return out;
     }
 
@@ -114,17 +107,9 @@ protected:
     // covering the screen is on it.
     bool OverlayShown() {
         if (x.Viewable(win)) return false;
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        bool shown = false;
-        if (!XQueryTree(x.d(), x.root(), &root, &parent, &kids, &n)) return false;
-        for (unsigned i = 0; i < n && !shown; ++i) {
-            XWindowAttributes a;
-            shown = kids[i] != m_desk && XGetWindowAttributes(x.d(), kids[i], &a) &&
-                    a.map_state == IsViewable && a.x == 0 && a.y == 0 && a.width == kW && a.height == kH;
-        }
-        if (kids) XFree(kids);
-        return shown;
+        for (const auto& s : x.Mapped())
+            if (s.id != m_desk && s.x == 0 && s.y == 0 && s.w == kW && s.h == kH) return true;
+        return false;
     }
 
     // Records the area currently set for a moment and returns the file.

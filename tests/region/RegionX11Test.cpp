@@ -16,11 +16,13 @@
 #include "core/WindowCore.h"
 #include "core/WindowObject.h"
 #include "x11/X11Backend.h"
+#include "xutil/X11Handles.h"
 
 #include "../x11/X11TestUtil.h"
 
 #include <X11/extensions/Xfixes.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -127,7 +129,7 @@ Window TopOf(Display* d, Window w) {
         Window root = 0, parent = 0, *kids = nullptr;
         unsigned n = 0;
         if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return 0;
-        if (kids) XFree(kids);
+        ktx11::XFreePtr<Window> owner(kids);  // only the parent is wanted
         if (parent == root || parent == 0) return w;
         w = parent;
     }
@@ -136,33 +138,23 @@ Window TopOf(Display* d, Window w) {
 // Whether `upper` is stacked above `lower` among the root's children.
 bool StackedAbove(Probe& p, Window upper, Window lower) {
     const Window a = TopOf(p.d(), upper), b = TopOf(p.d(), lower);
-    Window root = 0, parent = 0, *kids = nullptr;
-    unsigned n = 0;
-    if (!a || !b || !XQueryTree(p.d(), p.root(), &root, &parent, &kids, &n)) return false;
-    int ia = -1, ib = -1;
-    for (unsigned i = 0; i < n; ++i) {
-        if (kids[i] == a) ia = static_cast<int>(i);
-        if (kids[i] == b) ib = static_cast<int>(i);
-    }
-    if (kids) XFree(kids);
-    return ia > ib && ib >= 0;
+    if (!a || !b) return false;
+    const std::vector<Window> kids = p.TopLevels();
+    const auto ia = std::find(kids.begin(), kids.end(), a), ib = std::find(kids.begin(), kids.end(), b);
+    return ia != kids.end() && ib != kids.end() && ia > ib;
 }
 
 // Whether `w` is on top of every other window on the screen.
 bool OnTop(Probe& p, Window w) {
     const Window top = TopOf(p.d(), w);
-    Window root = 0, parent = 0, *kids = nullptr;
-    unsigned n = 0;
-    if (!top || !XQueryTree(p.d(), p.root(), &root, &parent, &kids, &n)) return false;
+    if (!top) return false;
     Window last = 0;
-    for (unsigned i = 0; i < n; ++i) {
+    for (Window kid : p.TopLevels()) {
         XWindowAttributes a;
         // Windows off the screen (a window manager's helpers) do not count.
-        if (XGetWindowAttributes(p.d(), kids[i], &a) && a.map_state == IsViewable && a.x + a.width > 0 &&
-            a.y + a.height > 0)
-            last = kids[i];
+        if (XGetWindowAttributes(p.d(), kid, &a) && a.map_state == IsViewable && a.x + a.width > 0 && a.y + a.height > 0)
+            last = kid;
     }
-    if (kids) XFree(kids);
     return last == top;
 }
 
@@ -361,10 +353,9 @@ TEST_F(RegionX11, FrozenScreenDragAndLabel) {
         }
         p.MoveTo(500, 400);
         WaitFor([&] {
-            XFixesCursorImage* c = XFixesGetCursorImage(p.d());
+            ktx11::XFreePtr<XFixesCursorImage> c(XFixesGetCursorImage(p.d()));
             if (!c) return false;
             cursorOk = c->width == 32 && c->height == 32 && c->xhot == 8 && c->yhot == 8;
-            XFree(c);
             return cursorOk;
         });
         p.Button(1, true);
@@ -374,17 +365,13 @@ TEST_F(RegionX11, FrozenScreenDragAndLabel) {
         bandSeen = WaitFor([&] { return p.Pixel(400, 250) == BandOver(DeskPixel(400)); });
         oldBandGone = p.Pixel(475, 350) == DeskPixel(475) && p.Pixel(450, 380) == DeskPixel(450);
         labelSeen = WaitFor([&] {
-            Window root, parent, *kids = nullptr;
-            unsigned n = 0;
-            XQueryTree(p.d(), p.root(), &root, &parent, &kids, &n);
-            bool found = false;
-            for (unsigned i = 0; i < n && !found; ++i) {
+            for (Window kid : p.TopLevels()) {
                 XWindowAttributes a;
-                found = XGetWindowAttributes(p.d(), kids[i], &a) && a.map_state == IsViewable && a.x == 310 &&
-                        a.y == 270 && a.width < 200;
+                if (XGetWindowAttributes(p.d(), kid, &a) && a.map_state == IsViewable && a.x == 310 && a.y == 270 &&
+                    a.width < 200)
+                    return true;
             }
-            if (kids) XFree(kids);
-            return found;
+            return false;
         });
         p.Button(1, false);
     });

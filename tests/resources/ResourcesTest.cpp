@@ -22,22 +22,9 @@ namespace {
 
 HINSTANCE Self() { return GetModuleHandleW(nullptr); }
 
-// Premultiplied 0xAARRGGBB of an image surface.
-uint32_t Px(cairo_surface_t* s, int x, int y) {
-    cairo_surface_flush(s);
-    const unsigned char* row = cairo_image_surface_get_data(s) + static_cast<size_t>(y) * cairo_image_surface_get_stride(s);
-    return reinterpret_cast<const uint32_t*>(row)[x];
-}
+using testsupport::DifferingPixels;
+uint32_t Px(cairo_surface_t* s, int x, int y) { return testsupport::PixelOf(s, x, y); }
 int A(uint32_t p) { return static_cast<int>(p >> 24); }
-
-int DifferingPixels(cairo_surface_t* a, cairo_surface_t* b) {
-    int n = 0;
-    const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (Px(a, x, y) != Px(b, x, y)) ++n;
-    return n;
-}
 
 // The test's resources.
 constexpr int kRedDisc = 7001;      // both sizes drawn
@@ -62,17 +49,13 @@ const bool kRegistered = [] {
     ktwin::RegisterIconResource(kBlueDisc, [](int size) { return Disc(size, kBlue); });
     ktwin::RegisterIconResource(kBigOnly, [](int size) { return size == 32 ? Disc(32, kGreen) : nullptr; });
     ktwin::RegisterIconResource(kWrongSize, [](int size) { return Disc(size == 16 ? 20 : size, kGreen); });
-    ktwin::RegisterIconResource(kNothing, [](int) -> cairo_surface_t* { return nullptr; });
+    ktwin::RegisterIconResource(kNothing, [](int) { return CairoSurfacePtr(); });
     ktwin::RegisterIconResource(kRaced, [](int size) { return Disc(size, kBlue); });
     ktwin::RegisterCursorResource(kCursorPlus, [] {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
-        cairo_t* cr = cairo_create(s);
-        cairo_set_source_rgb(cr, 1, 0, 0);
-        cairo_rectangle(cr, 0, 5, 11, 1);
-        cairo_rectangle(cr, 5, 0, 1, 11);
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        return ktwin::CursorPicture{s, 5, 5};
+        CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, 16, 16);
+        testsupport::FillRect(s.get(), 0, 5, 11, 1, 0xFF0000);
+        testsupport::FillRect(s.get(), 5, 0, 1, 11, 0xFF0000);
+        return ktwin::CursorPicture{std::move(s), 5, 5};
     });
     return true;
 }();
@@ -87,15 +70,10 @@ TEST_F(ResourcesTest, RegisteredIconsLoadSharedInBothSizesDrawnOnce) {
     ASSERT_TRUE(kRegistered);
     for (int id : {kRedDisc, kBlueDisc}) {
         SCOPED_TRACE(id);
-        HICON icon = LoadIconW(Self(), MAKEINTRESOURCE(id));
-        ASSERT_NE(nullptr, icon);
-        EXPECT_EQ(icon, LoadIconW(Self(), MAKEINTRESOURCEW(id))) << "one shared handle per id";
-        for (int size : {32, 16}) {
-            cairo_surface_t* pic = GetIconPicture(icon, size);
-            ASSERT_NE(nullptr, pic);
-            EXPECT_EQ(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_format(pic));
-            EXPECT_EQ(size, cairo_image_surface_get_width(pic));
-            EXPECT_EQ(size, cairo_image_surface_get_height(pic));
+        const auto pictures = restest::LoadSharedIconPictures(id);
+        ASSERT_EQ(2u, pictures.size());
+        for (cairo_surface_t* pic : pictures) {
+            const int size = cairo_image_surface_get_width(pic);
             EXPECT_EQ(0u, Px(pic, 0, 0));
             EXPECT_EQ(0xFF000000u | (id == kRedDisc ? kRed : kBlue), Px(pic, size / 2, size / 2));
         }
@@ -179,13 +157,9 @@ TEST_F(ResourcesTest, SharedIconsSurviveDestroyIconCopiesAreFreed) {
     EXPECT_FALSE(DestroyIcon(nullptr));
 
     // Made from one picture: the other size is scaled from it.
-    cairo_surface_t* big = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
-    cairo_t* cr = cairo_create(big);
-    cairo_set_source_rgb(cr, 0, 0, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    HICON made = CreateIconFromSurfaces(big, nullptr);
-    cairo_surface_destroy(big);  // the icon keeps its own reference
+    CairoSurfacePtr big = testsupport::SolidPicture(32, 32, 0x0000FF);
+    HICON made = CreateIconFromSurfaces(big.get(), nullptr);
+    big.reset();  // the icon keeps its own reference
     ASSERT_NE(nullptr, made);
     cairo_surface_t* small = GetIconPicture(made, 16);
     ASSERT_NE(nullptr, small);

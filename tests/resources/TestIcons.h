@@ -1,23 +1,38 @@
 #pragma once
 // Pictures the resources tests register as a program registers its own.
 
-#include <cairo.h>
+#include "TestPictures.h"
+#include "Windows.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace restest {
 
-// An anti-aliased disc of `rgb` (0xRRGGBB) filling most of a size x size
-// square, on transparent corners; a new surface the caller owns.
-inline cairo_surface_t* Disc(int size, uint32_t rgb) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
-    cairo_arc(cr, size / 2.0, size / 2.0, size * 0.45, 0, 6.283185307179586);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    return s;
+using testsupport::Disc;
+
+// Registered icon `id`, loaded as a program loads it, with what every
+// registered icon gives checked: one shared handle for the id, and ARGB32
+// pictures of 32 x 32 and 16 x 16. Its pictures, large first; none when
+// it does not load.
+inline std::vector<cairo_surface_t*> LoadSharedIconPictures(int id) {
+    HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCE(id));
+    EXPECT_NE(nullptr, icon) << id;
+    if (!icon) return {};
+    EXPECT_EQ(icon, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id))) << "one shared handle per id";
+    std::vector<cairo_surface_t*> pictures;
+    for (int size : {32, 16}) {
+        cairo_surface_t* pic = GetIconPicture(icon, size);
+        EXPECT_NE(nullptr, pic) << size;
+        if (!pic) return {};
+        EXPECT_EQ(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_format(pic));
+        EXPECT_EQ(size, cairo_image_surface_get_width(pic));
+        EXPECT_EQ(size, cairo_image_surface_get_height(pic));
+        pictures.push_back(pic);
+    }
+    return pictures;
 }
 
 constexpr uint32_t kRed = 0xE02010, kBlue = 0x1030E0, kGreen = 0x20C040;

@@ -5,6 +5,7 @@
 
 #include "Subprocess.h"
 #include "TempDir.h"
+#include "TestPictures.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -17,17 +18,11 @@ namespace {
 
 struct Png {
     explicit Png(const std::string& path) : s(cairo_image_surface_create_from_png(path.c_str())) {}
-    ~Png() { cairo_surface_destroy(s); }
-    Png(const Png&) = delete;
-    Png& operator=(const Png&) = delete;
-    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
-    int w() const { return cairo_image_surface_get_width(s); }
-    int h() const { return cairo_image_surface_get_height(s); }
-    uint32_t px(int x, int y) const {
-        return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
-                                                 y * cairo_image_surface_get_stride(s))[x];
-    }
-    cairo_surface_t* s;
+    bool ok() const { return cairo_surface_status(s.get()) == CAIRO_STATUS_SUCCESS; }
+    int w() const { return cairo_image_surface_get_width(s.get()); }
+    int h() const { return cairo_image_surface_get_height(s.get()); }
+    uint32_t px(int x, int y) const { return testsupport::PixelOf(s.get(), x, y); }
+    CairoSurfacePtr s;
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 // The committed files are this program's output; the skinui_images test
 // checks that they still match it.
 
+#include "cairo/CairoPtr.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -52,10 +54,10 @@ void MinGlyph(cairo_t* cr, double x0, double shift) {
 }
 
 bool WriteStrip(const std::string& path, Glyph glyph, const Rgba& hoverPlate, const Rgba& pressedPlate) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kFrame * kFrames, kFrame);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_line_width(cr, 2.0);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, kFrame * kFrames, kFrame);
+    CairoPtr cr = MakeCairo(s.get());
+    cairo_set_line_width(cr.get(), 2.0);
+    cairo_set_line_cap(cr.get(), CAIRO_LINE_CAP_ROUND);
     const Rgba light{0.86, 0.86, 0.86, 1.0};
     const Rgba white{1.0, 1.0, 1.0, 1.0};
     const Rgba dim{0.55, 0.55, 0.55, 0.6};
@@ -64,23 +66,22 @@ bool WriteStrip(const std::string& path, Glyph glyph, const Rgba& hoverPlate, co
         double shift = 0;
         Rgba ink = light;
         if (f == Hover) {
-            Plate(cr, x0, hoverPlate);
+            Plate(cr.get(), x0, hoverPlate);
             ink = white;
         } else if (f == Pressed) {
-            Plate(cr, x0, pressedPlate);
+            Plate(cr.get(), x0, pressedPlate);
             ink = white;
             shift = 1;  // the glyph sinks by a pixel
         } else if (f == Disabled) {
             ink = dim;
         }
-        glyph(cr, x0, shift);
-        SetColor(cr, ink);
-        cairo_stroke(cr);
+        glyph(cr.get(), x0, shift);
+        SetColor(cr.get(), ink);
+        cairo_stroke(cr.get());
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(s);
+    cr.reset();
+    cairo_surface_flush(s.get());
+    bool ok = cairo_surface_write_to_png(s.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
     return ok;
 }
 

@@ -11,22 +11,21 @@ TEST(Smoke, ColorrefPacksRedInTheLowByte) {
 }
 
 TEST(Smoke, DeviceContextDrawsAtItsOrigin) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+    CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, 10, 10);
     bool released = false;
     {
-        DeviceContext dc(s, 3, 4, nullptr, [&] { released = true; });
+        DeviceContext dc(s.get(), 3, 4, nullptr, [&] { released = true; });
         CairoPtr cr = dc.NewCairo();
         cairo_set_source_rgb(cr.get(), 1, 0, 0);
         cairo_rectangle(cr.get(), 0, 0, 1, 1);
         cairo_fill(cr.get());
     }
     EXPECT_TRUE(released);
-    cairo_surface_flush(s);
-    auto* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
-    int stride = cairo_image_surface_get_stride(s) / 4;
+    cairo_surface_flush(s.get());
+    auto* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s.get()));
+    int stride = cairo_image_surface_get_stride(s.get()) / 4;
     EXPECT_EQ(px[4 * stride + 3], 0xFFFF0000u);
     EXPECT_EQ(px[0], 0u);
-    cairo_surface_destroy(s);
 }
 
 TEST(Smoke, XvfbStarts) {

@@ -2,6 +2,7 @@
 
 #include "KtMenuEx.h"
 
+#include "cairo/CairoPtr.h"
 #include "mfc/CWnd.h"
 
 #include <cairo.h>
@@ -328,14 +329,13 @@ std::vector<int> SkinnedOwner::Commands() {
 }
 
 void WriteSolidPng(const std::string& path, int w, int h, uint32_t argb) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+    CairoSurfacePtr s = MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
+    CairoPtr cr = MakeCairo(s.get());
+    cairo_set_source_rgba(cr.get(), ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
                           ((argb >> 24) & 0xFF) / 255.0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_write_to_png(s, path.c_str());
-    cairo_surface_destroy(s);
+    cairo_paint(cr.get());
+    cr.reset();
+    cairo_surface_write_to_png(s.get(), path.c_str());
 }
 
 }  // namespace testsupport

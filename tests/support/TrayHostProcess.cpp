@@ -1,5 +1,6 @@
 #include "TrayHostProcess.h"
 
+#include "FileLines.h"
 #include "Subprocess.h"
 
 #include <algorithm>
@@ -27,14 +28,7 @@ void TrayHostProcess::Stop() {
     m_pid = -1;
 }
 
-std::vector<std::string> TrayHostProcess::Lines() const {
-    std::ifstream in(m_dir / "tray.log");
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty()) lines.push_back(line);
-    return lines;
-}
+std::vector<std::string> TrayHostProcess::Lines() const { return FileLines(m_dir / "tray.log"); }
 
 bool TrayHostProcess::Ready() const {
     auto lines = Lines();

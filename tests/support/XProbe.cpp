@@ -149,13 +149,9 @@ std::string XProbe::Title(Window w) {
         Property p(m_display, w, A("_NET_WM_NAME"), A("UTF8_STRING"), 1024);
         if (p.data && p.format == 8) return std::string(reinterpret_cast<char*>(p.data), p.count);
     }
-    char* name = nullptr;
-    std::string title;
-    if (XFetchName(m_display, w, &name) && name) {
-        title = name;
-        XFree(name);
-    }
-    return title;
+    Property name(m_display, w, XA_WM_NAME, XA_STRING, 1024);
+    if (name.data && name.format == 8) return std::string(reinterpret_cast<char*>(name.data), name.count);
+    return {};
 }
 
 bool XProbe::FindTitled(const std::string& title, Shown* found) {

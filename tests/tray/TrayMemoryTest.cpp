@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestPictures.h"
 #include "Windows.h"
 #include "backend/MemoryBackend.h"
 
@@ -29,16 +30,8 @@ LRESULT Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     return DefWindowProcW(h, msg, w, l);
 }
 
-HICON SolidIcon(double r, double g, double b) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, r, g, b);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    HICON icon = CreateIconFromSurfaces(s, nullptr);
-    cairo_surface_destroy(s);
-    return icon;
-}
+// An icon of one opaque colour (0xRRGGBB); the icon keeps its own copy.
+HICON SolidIcon(uint32_t rgb) { return CreateIconFromSurfaces(testsupport::SolidPicture(32, 32, rgb).get(), nullptr); }
 
 class TrayMemoryTest : public ::testing::Test {
 protected:
@@ -54,8 +47,8 @@ protected:
             registered = true;
         }
         owner = CreateWindowExW(0, L"TrayOwner", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        red = SolidIcon(1, 0, 0);
-        blue = SolidIcon(0, 0, 1);
+        red = SolidIcon(0xFF0000);
+        blue = SolidIcon(0x0000FF);
         g_got.clear();
     }
     void TearDown() override {

@@ -36,16 +36,8 @@ LRESULT Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
 
-HICON SolidIcon(double r, double g, double b) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, r, g, b);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    HICON icon = CreateIconFromSurfaces(s, nullptr);
-    cairo_surface_destroy(s);
-    return icon;
-}
+// An icon of one opaque colour (0xRRGGBB); the icon keeps its own copy.
+HICON SolidIcon(uint32_t rgb) { return CreateIconFromSurfaces(testsupport::SolidPicture(32, 32, rgb).get(), nullptr); }
 
 bool Near(uint32_t got, uint32_t want) {
     for (int shift : {0, 8, 16}) {
@@ -73,8 +65,8 @@ protected:
         probe = std::make_unique<x11test::Probe>();
         owner = CreateWindowExW(0, L"TrayX11Owner", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                 nullptr);
-        red = SolidIcon(1, 0, 0);
-        blue = SolidIcon(0, 0, 1);
+        red = SolidIcon(0xFF0000);
+        blue = SolidIcon(0x0000FF);
         g_events.clear();
     }
     void TearDown() override {
@@ -146,15 +138,10 @@ TEST_F(TrayX11Test, IconDocksUnsqueezedShowsPictureAndTipAndTakesClicks) {
     auto r = probe->Geometry(icon.window);
     auto tipWindows = [&] {
         std::vector<Window> found;
-        Window rootRet, parent, *children = nullptr;
-        unsigned n = 0;
-        if (XQueryTree(probe->d(), probe->root(), &rootRet, &parent, &children, &n)) {
-            for (unsigned i = 0; i < n; ++i) {
-                auto type = probe->Longs(children[i], "_NET_WM_WINDOW_TYPE");
-                if (!type.empty() && type[0] == probe->A("_NET_WM_WINDOW_TYPE_TOOLTIP") && probe->Viewable(children[i]))
-                    found.push_back(children[i]);
-            }
-            XFree(children);
+        for (Window w : probe->TopLevels()) {
+            auto type = probe->Longs(w, "_NET_WM_WINDOW_TYPE");
+            if (!type.empty() && type[0] == probe->A("_NET_WM_WINDOW_TYPE_TOOLTIP") && probe->Viewable(w))
+                found.push_back(w);
         }
         return found;
     };

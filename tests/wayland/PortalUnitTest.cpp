@@ -2,6 +2,7 @@
 // source a session gets, the pixel packing of portal pictures, and display
 // reads taken from a registered reader before the window backend.
 #include "PortalScreenCast.h"
+#include "PortalScreenSource.h"
 #include "ScreenSourceFactory.h"
 
 #include "Screen.h"
@@ -51,6 +52,38 @@ TEST(PortalUnit, PicturesArePackedAsBgr0FromEitherByteOrder) {
         std::vector<uint8_t> dst(16, 0);
         kte::PortalScreenCast::ToBgr0(src.data(), 12, 2, 2, c.redFirst, dst.data(), 8);
         EXPECT_EQ(dst, c.expected);
+    }
+}
+
+TEST(PortalUnit, TheRectangleIsCutFromThePictureInItsPixels) {
+    // The monitor at (ox, oy) measures dw x dh desktop units (0: unknown);
+    // its picture is pw x ph pixels: more than that on a scaled output.
+    struct Case {
+        const char* what;
+        bool full;
+        int left, top, right, bottom, ox, oy, dw, dh, pw, ph;
+        int x, y, w, h;
+    } cases[] = {
+        {"scale 1", false, 40, 30, 360, 270, 0, 0, 1280, 720, 1280, 720, 40, 30, 320, 240},
+        {"desktop size unknown: 1:1", false, 40, 30, 360, 270, 0, 0, 0, 0, 1280, 720, 40, 30, 320, 240},
+        {"scale 2", false, 40, 30, 360, 270, 0, 0, 640, 360, 1280, 720, 80, 60, 640, 480},
+        {"scale 1.5", false, 40, 30, 360, 270, 0, 0, 1280, 720, 1920, 1080, 60, 45, 480, 360},
+        {"monitor off the desktop's corner", false, 1940, 30, 2260, 270, 1920, 0, 640, 360, 1280, 720, 40, 60, 640, 480},
+        {"clipped at the picture's edge, odd sizes even", false, 500, 300, 700, 400, 0, 0, 640, 360, 1280, 720, 1000, 600, 280, 120},
+        {"partly left of the monitor", false, -10, -10, 101, 51, 0, 0, 640, 360, 1280, 720, 0, 0, 202, 102},
+        {"not the picture's shape: no scaling", false, 40, 30, 360, 270, 0, 0, 1000, 1000, 1280, 720, 40, 30, 320, 240},
+        {"outside the monitor", false, 700, 0, 800, 100, 0, 0, 640, 360, 1280, 720, 0, 0, 0, 0},
+        {"full screen: the whole picture", true, 40, 30, 360, 270, 0, 0, 640, 360, 1281, 721, 0, 0, 1280, 720},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto a = kte::PortalScreenSource::PictureArea(c.full, c.left, c.top, c.right, c.bottom, c.ox, c.oy, c.dw, c.dh, c.pw, c.ph);
+        EXPECT_EQ(a.width, c.w);
+        EXPECT_EQ(a.height, c.h);
+        if (c.w > 0) {
+            EXPECT_EQ(a.x, c.x);
+            EXPECT_EQ(a.y, c.y);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "WaylandDesktop.h"
 
 #include <gtest/gtest.h>
+#include <glob.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <thread>
+
+#include <X11/Xlib.h>  // after gtest: its macros (None) clash with gtest's names
 
 using namespace enginetest;
 
@@ -388,6 +391,118 @@ TEST_F(WaylandScreen, NoPipeWireIsAStartFailureWithAReasonAndNoFile) {
     }
     struct stat st {};
     EXPECT_NE(stat(path.c_str(), &st), 0) << "no file is left behind";
+}
+
+// Sends a command to the compositor of the desktop this process points at.
+int Sway(const std::vector<std::string>& command) {
+    glob_t found{};
+    const std::string pattern = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/sway-ipc.*.sock";
+    if (glob(pattern.c_str(), 0, nullptr, &found) != 0 || found.gl_pathc != 1) {
+        globfree(&found);
+        return -1;
+    }
+    std::vector<std::string> argv = {"swaymsg", "-s", found.gl_pathv[0]};
+    globfree(&found);
+    argv.insert(argv.end(), command.begin(), command.end());
+    return testsupport::Run(argv);
+}
+
+// The X server's screen size as a new connection sees it; 0 x 0 without one.
+void XScreenSize(const std::string& display, int& w, int& h) {
+    w = h = 0;
+    if (Display* d = XOpenDisplay(display.c_str())) {
+        w = DisplayWidth(d, DefaultScreen(d));
+        h = DisplayHeight(d, DefaultScreen(d));
+        XCloseDisplay(d);
+    }
+}
+
+TEST(WaylandScaledScreen, ARectangleInDesktopUnitsIsCutFromThePixelsOfAScaledMonitor) {
+    testsupport::Watchdog dog(120, "Wayland rectangle recording at scale 2");
+    // At scale 2 the compositor's X server, which the recorder's rectangle
+    // is given in, measures the monitor in logical units (half its pixels
+    // each way), while the portal's picture and grim have every pixel.
+    unsetenv("ORVALO_SCREEN_SOURCE");
+    setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);
+    kte::PortalDisplayReader::Close();
+    testsupport::WaylandDesktop desktop(kWidth, kHeight, SCREENCOPY_SHIM, true);
+    if (desktop.missingProgram()) GTEST_SKIP() << desktop.why();
+    ASSERT_TRUE(desktop.ok()) << desktop.why();
+    ASSERT_EQ(Sway({"output", "HEADLESS-1", "scale", "2"}), 0);
+    int xw = 0, xh = 0;
+    while (XScreenSize(desktop.XDisplay(), xw, xh), xw != kWidth / 2 || xh != kHeight / 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the watchdog ends a wait that never ends
+
+    const pid_t client = desktop.StartClient(kStillTerminal);
+    ASSERT_GT(client, 0);
+    testsupport::TempDir dir;
+    std::vector<uint8_t> grim;
+    const bool still = StillGrim(dir / "still.ppm", grim, true, 15);
+    const int x = 20, y = 15, w = 160, h = 120;  // desktop units
+    const std::string path = dir / "scaled.avi";
+    {
+        KtCaptureEngine e;
+        e.SetMode(4);
+        e.SetRendererMode(3);
+        e.SetScreenFullScreen(false);
+        e.SetScreenLeft(x);
+        e.SetScreenTop(y);
+        e.SetScreenRight(x + w);
+        e.SetScreenBottom(y + h);
+        e.SetScreenFrameRate(30);
+        e.SetScreenCaptureCursor(true);
+        e.SetAudioRecordEnabled(false);
+        e.SetAudioPlaybackEnabled(false);
+        e.SetVideoCodecEnabled(false);  // uncompressed: pixels as read
+        e.SetOutputFormat(0);
+        e.SetOutputFile(std::wstring(path.begin(), path.end()));
+        // The recorder runs as a client of the compositor's X server.
+        const char* oldDisplay = std::getenv("DISPLAY");
+        const std::string saved = oldDisplay ? oldDisplay : "";
+        setenv("DISPLAY", desktop.XDisplay().c_str(), 1);
+        e.StartCapture();
+        if (oldDisplay) setenv("DISPLAY", saved.c_str(), 1);
+        else unsetenv("DISPLAY");
+        ASSERT_TRUE(e.IsCapturing()) << e.LastError();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        e.StopCapture();
+        EXPECT_TRUE(e.Stats().error.empty()) << e.Stats().error;
+    }
+    // Display reads (region selection's frozen copy) take the same
+    // rectangle in desktop units: every other pixel of the picture.
+    std::vector<uint8_t> argb(static_cast<size_t>(w) * h * 4, 0);
+    const char* oldDisplay = std::getenv("DISPLAY");
+    const std::string saved = oldDisplay ? oldDisplay : "";
+    setenv("DISPLAY", desktop.XDisplay().c_str(), 1);
+    const bool read = kte::PortalDisplayReader::Read(x, y, w, h, argb.data(), w * 4);
+    kte::PortalDisplayReader::Close();
+    if (oldDisplay) setenv("DISPLAY", saved.c_str(), 1);
+    else unsetenv("DISPLAY");
+    std::vector<uint8_t> after;
+    const bool unchanged = Grim(dir / "after.ppm", after) && after == grim;
+    testsupport::Terminate(client);
+    ASSERT_TRUE(still) << "the terminal shows and stays still";
+    ASSERT_TRUE(unchanged) << "the terminal did not change while it was recorded";
+    ASSERT_TRUE(read);
+    double sum = 0;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(int(argb[(static_cast<size_t>(j) * w + i) * 4 + 2 - c]) -
+                                int(grim[(static_cast<size_t>(2 * (y + j)) * kWidth + 2 * (x + i)) * 3 + c]));
+    EXPECT_LT(sum / (static_cast<double>(w) * h * 3), 2.0) << "the display read samples the picture's part at (" << 2 * x << ", " << 2 * y << ")";
+
+    const std::vector<StreamInfo> streams = Probe(path);
+    const StreamInfo* v = Find(streams, "video");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->width, 2 * w) << "the rectangle in the monitor's own pixels";
+    EXPECT_EQ(v->height, 2 * h);
+    ASSERT_GE(v->frames, 10);
+    std::string why;
+    EXPECT_TRUE(FrameIsGrim(path, (static_cast<double>(v->frames) - 2) / v->frameRate, 2 * w, 2 * h, grim, 2 * x, 2 * y, why))
+        << "the picture's part at (" << 2 * x << ", " << 2 * y << "): " << why;
+    EXPECT_FALSE(FrameIsGrim(path, (static_cast<double>(v->frames) - 2) / v->frameRate, 2 * w, 2 * h, grim, x, y, why))
+        << "and not the unscaled rectangle's: " << why;
 }
 
 }  // namespace

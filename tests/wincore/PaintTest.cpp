@@ -165,23 +165,22 @@ TEST_F(WinCoreTest, LayeredWindowsBlendAndFadeWithoutTheLoop) {
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(seen[i], 255 - 85 * i)) << i;
 
     // Per-pixel alpha from a source picture: a half-transparent left half.
-    cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
-    cairo_t* cr = cairo_create(src);
-    cairo_rectangle(cr, 0, 0, 50, 100);
-    cairo_set_source_rgba(cr, 0, 1, 0, 0.5);
-    cairo_fill(cr);
-    cairo_rectangle(cr, 50, 0, 50, 100);
-    cairo_set_source_rgba(cr, 0, 1, 0, 1);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    DeviceContext mdc(src);
+    CairoSurfacePtr src = MakeImageSurface(CAIRO_FORMAT_ARGB32, 100, 100);
+    CairoPtr cr = MakeCairo(src.get());
+    cairo_rectangle(cr.get(), 0, 0, 50, 100);
+    cairo_set_source_rgba(cr.get(), 0, 1, 0, 0.5);
+    cairo_fill(cr.get());
+    cairo_rectangle(cr.get(), 50, 0, 50, 100);
+    cairo_set_source_rgba(cr.get(), 0, 1, 0, 1);
+    cairo_fill(cr.get());
+    cr.reset();
+    DeviceContext mdc(src.get());
     POINT dst{200, 0}, zero{0, 0};
     SIZE size{100, 100};
     BLENDFUNCTION blend;
     blend.SourceConstantAlpha = 255;
     blend.AlphaFormat = AC_SRC_ALPHA;
     ASSERT_TRUE(UpdateLayeredWindow(w, nullptr, &dst, &size, &mdc, &zero, 0, &blend, ULW_ALPHA));
-    cairo_surface_destroy(src);
     EXPECT_TRUE(Near(Px(225, 50), 0x008000u));  // half of green over black
     EXPECT_EQ(Px(275, 50), kGreen);
     // Such a window is not asked to paint over its picture.

@@ -8,6 +8,7 @@
 #include "XvfbServer.h"
 #include "x11/X11Backend.h"
 #include "x11/X11BackendFactory.h"
+#include "xutil/X11Handles.h"
 #include "X11TestUtil.h"
 
 
@@ -55,9 +56,8 @@ protected:
         p.rect = r;
         p.title = title;
         NativeId id = b().CreateSurface(p);
-        cairo_surface_t* pic = SolidPicture(r.right - r.left, r.bottom - r.top, rgb);
-        m_pictures.emplace_back(pic, &cairo_surface_destroy);
-        m_colors[id] = pic;
+        m_pictures.push_back(SolidPicture(r.right - r.left, r.bottom - r.top, rgb));
+        m_colors[id] = m_pictures.back().get();
         sink.onExpose = [this](NativeId s, const RECT& area) {
             auto it = m_colors.find(s);
             if (it != m_colors.end()) b().Present(s, it->second, area);
@@ -75,7 +75,7 @@ protected:
 
 private:
     std::unique_ptr<Backend> m_backend;
-    std::vector<std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)>> m_pictures;
+    std::vector<CairoSurfacePtr> m_pictures;
     std::map<NativeId, cairo_surface_t*> m_colors;
 };
 
@@ -249,8 +249,7 @@ TEST_F(X11BackendTest, PresentReachesTheScreenWithoutTheLoopRunning) {
     b().Show(id, false);
     ASSERT_TRUE(PumpUntil(b(), [&] { return probe->Viewable(x().XWindowOf(id)); }));
 
-    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> pic(SolidPicture(200, 100, 0x102030),
-                                                                     &cairo_surface_destroy);
+    CairoSurfacePtr pic = SolidPicture(200, 100, 0x102030);
     b().Present(id, pic.get(), {0, 0, 200, 100});
     EXPECT_EQ(probe->Pixel(650, 450), 0x102030u);
 
@@ -273,13 +272,12 @@ TEST_F(X11BackendTest, ScreenCopyReturnsWhatWasDrawnAndBlackOutside) {
     NativeId id = b().CreateSurface(p);
     b().Show(id, false);
     ASSERT_TRUE(PumpUntil(b(), [&] { return probe->Viewable(x().XWindowOf(id)); }));
-    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> pic(SolidPicture(100, 80, 0x11AA22),
-                                                                     &cairo_surface_destroy);
+    CairoSurfacePtr pic = SolidPicture(100, 80, 0x11AA22);
     FillRect(pic.get(), 40, 30, 20, 10, 0xFEDCBA);
     b().Present(id, pic.get(), {0, 0, 100, 80});
 
     // Partly off the screen (left and top): those pixels are opaque black.
-    CairoSurfacePtr shot(b().CaptureScreen({-10, -5, 70, 45}));
+    CairoSurfacePtr shot = b().CaptureScreen({-10, -5, 70, 45});
     ASSERT_EQ(cairo_image_surface_get_width(shot.get()), 80);
     ASSERT_EQ(cairo_image_surface_get_height(shot.get()), 50);
     EXPECT_EQ(PixelOf(shot.get(), 0, 0), 0xFF000000u);
@@ -292,12 +290,12 @@ TEST_F(X11BackendTest, ScreenCopyReturnsWhatWasDrawnAndBlackOutside) {
     // Same size again reuses the reader's image; the content is fresh.
     FillRect(pic.get(), 0, 0, 100, 80, 0x000080);
     b().Present(id, pic.get(), {0, 0, 100, 80});
-    shot.reset(b().CaptureScreen({-10, -5, 70, 45}));
+    shot = b().CaptureScreen({-10, -5, 70, 45});
     EXPECT_EQ(PixelOf(shot.get(), 50, 35), 0xFF000080u);
 
     // The pointer is not in the copy, even when it sits on the rectangle.
     probe->MoveTo(50, 40);
-    shot.reset(b().CaptureScreen({40, 30, 60, 50}));
+    shot = b().CaptureScreen({40, 30, 60, 50});
     for (int y = 0; y < 20; ++y)
         for (int xx = 0; xx < 20; ++xx) ASSERT_EQ(PixelOf(shot.get(), xx, y), 0xFF000080u) << xx << "," << y;
 }
@@ -312,13 +310,12 @@ TEST_F(X11BackendTest, WithoutSharedMemoryPresentAndScreenCopiesStillWork) {
     NativeId id = plain.CreateSurface(p);
     plain.Show(id, false);
     ASSERT_TRUE(PumpUntil(plain, [&] { return probe->Viewable(plain.XWindowOf(id)); }));
-    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> pic(SolidPicture(300, 200, 0x345678),
-                                                                     &cairo_surface_destroy);
+    CairoSurfacePtr pic = SolidPicture(300, 200, 0x345678);
     FillRect(pic.get(), 100, 50, 10, 10, 0xABCDEF);
     plain.Present(id, pic.get(), {0, 0, 300, 200});
     EXPECT_EQ(probe->Pixel(1001, 601), 0x345678u);
     EXPECT_EQ(probe->Pixel(1105, 655), 0xABCDEFu);
-    CairoSurfacePtr shot(plain.CaptureScreen({1095, 645, 1115, 665}));
+    CairoSurfacePtr shot = plain.CaptureScreen({1095, 645, 1115, 665});
     EXPECT_EQ(PixelOf(shot.get(), 0, 0), 0xFF345678u);
     EXPECT_EQ(PixelOf(shot.get(), 10, 10), 0xFFABCDEFu);
 }
@@ -512,34 +509,32 @@ TEST_F(X11BackendTest, PointerGrabConfinesAndCustomCursorIsShown) {
 
     // A custom colour cursor: what the server shows is our picture.
     b().WarpPointer(500, 500);
-    cairo_surface_t* img = SolidPicture(16, 16, 0xFF0000);
+    CairoSurfacePtr img = SolidPicture(16, 16, 0xFF0000);
     CursorSpec spec;
     spec.shape = CursorShape::Custom;
-    spec.image = img;
+    spec.image = img.get();
     spec.hotX = 3;
     spec.hotY = 5;
     b().SetCursor(spec);
-    cairo_surface_destroy(img);
+    img.reset();  // the server's cursor keeps its own copy
     XSync(x().display(), False);
     int ev = 0, err = 0;
     ASSERT_TRUE(XFixesQueryExtension(probe->d(), &ev, &err));
-    XFixesCursorImage* ci = XFixesGetCursorImage(probe->d());
+    ktx11::XFreePtr<XFixesCursorImage> ci(XFixesGetCursorImage(probe->d()));
     ASSERT_NE(ci, nullptr);
     EXPECT_EQ(ci->width, 16);
     EXPECT_EQ(ci->xhot, 3);
     EXPECT_EQ(ci->yhot, 5);
     EXPECT_EQ(ci->pixels[0] & 0xFFFFFFFFul, 0xFFFF0000ul);
-    XFree(ci);
 
     // Standard shapes replace it.
     CursorSpec beam;
     beam.shape = CursorShape::IBeam;
     b().SetCursor(beam);
     XSync(x().display(), False);
-    ci = XFixesGetCursorImage(probe->d());
+    ci.reset(XFixesGetCursorImage(probe->d()));
     ASSERT_NE(ci, nullptr);
     EXPECT_NE(ci->width, 16);
-    XFree(ci);
 }
 
 TEST_F(X11BackendTest, ScreenSizeAndWorkArea) {

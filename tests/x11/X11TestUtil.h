@@ -8,6 +8,7 @@
 #include "backend/Backend.h"
 #include "resources/IconPixels.h"
 #include "x11/X11Includes.h"
+#include "TestPictures.h"
 #include "XProbe.h"
 
 #include <X11/Xatom.h>
@@ -146,30 +147,9 @@ inline std::vector<ktwin::IconPixels> NetWmIcons(Probe& probe, Window w) {
     return out;
 }
 
-// An ARGB32 picture filled with an opaque colour (0xRRGGBB).
-inline cairo_surface_t* SolidPicture(int w, int h, uint32_t rgb) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    return s;
-}
-
-inline void FillRect(cairo_surface_t* s, int x, int y, int w, int h, uint32_t rgb) {
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
-    cairo_rectangle(cr, x, y, w, h);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-}
-
-inline uint32_t PixelOf(cairo_surface_t* s, int x, int y) {
-    cairo_surface_flush(s);
-    const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
-    return reinterpret_cast<const uint32_t*>(row)[x];
-}
+// Pictures to draw and read back.
+using testsupport::FillRect;
+using testsupport::PixelOf;
+using testsupport::SolidPicture;
 
 }  // namespace x11test

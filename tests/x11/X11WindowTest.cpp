@@ -213,13 +213,12 @@ TEST_F(X11WindowTest, DrawingReachesTheScreenAtOnceAndScreenCopiesReadItBack) {
     EXPECT_EQ(probe->Pixel(460, 350), 0x101010u);
 
     RECT r = {440, 330, 500, 370};
-    cairo_surface_t* shot = CaptureScreenRect(r);
-    ASSERT_EQ(cairo_image_surface_get_width(shot), 60);
-    EXPECT_EQ(x11test::PixelOf(shot, 0, 0), 0xFF204060u);    // (440, 330): outside the inner box
-    EXPECT_EQ(x11test::PixelOf(shot, 10, 10), 0xFF101010u);  // (450, 340): its corner
-    EXPECT_EQ(x11test::PixelOf(shot, 49, 29), 0xFF101010u);  // (489, 359)
-    EXPECT_EQ(x11test::PixelOf(shot, 50, 30), 0xFF204060u);  // (490, 360): just outside
-    cairo_surface_destroy(shot);
+    CairoSurfacePtr shot = CaptureScreenRect(r);
+    ASSERT_EQ(cairo_image_surface_get_width(shot.get()), 60);
+    EXPECT_EQ(x11test::PixelOf(shot.get(), 0, 0), 0xFF204060u);    // (440, 330): outside the inner box
+    EXPECT_EQ(x11test::PixelOf(shot.get(), 10, 10), 0xFF101010u);  // (450, 340): its corner
+    EXPECT_EQ(x11test::PixelOf(shot.get(), 49, 29), 0xFF101010u);  // (489, 359)
+    EXPECT_EQ(x11test::PixelOf(shot.get(), 50, 30), 0xFF204060u);  // (490, 360): just outside
 
     // A copy from the screen DC into a bitmap lands in place and no further;
     // what lies off the screen comes out black.

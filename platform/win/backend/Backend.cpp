@@ -6,7 +6,7 @@
 namespace ktwin {
 
 void Backend::CaptureScreenInto(const RECT& screen, uint8_t* argb, int stride) {
-    CairoSurfacePtr owner(CaptureScreen(screen));
+    CairoSurfacePtr owner = CaptureScreen(screen);
     cairo_surface_t* shot = owner.get();
     cairo_surface_flush(shot);
     const unsigned char* src = cairo_image_surface_get_data(shot);

@@ -230,9 +230,9 @@ public:
     // The work area (_NET_WORKAREA); the whole screen when there is none.
     virtual RECT WorkArea() = 0;
     // A new ARGB32 image of `screen` as the user sees it (all windows, ours
-    // and others', no pointer). Caller owns it. Pixels outside the screen
-    // are opaque black. Never null.
-    virtual cairo_surface_t* CaptureScreen(const RECT& screen) = 0;
+    // and others', no pointer). Pixels outside the screen are opaque black.
+    // Never null.
+    virtual CairoSurfacePtr CaptureScreen(const RECT& screen) = 0;
     // The same pixels written into the caller's `argb` (ARGB32 rows of
     // `stride` bytes, the rectangle's size), which saves a full-screen
     // buffer and a copy of it. This default goes through CaptureScreen.

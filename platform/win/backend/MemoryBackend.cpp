@@ -342,7 +342,7 @@ void MemoryBackend::Compose(cairo_t* cr, const RECT& area) {
     }
 }
 
-cairo_surface_t* MemoryBackend::CaptureScreen(const RECT& r) {
+CairoSurfacePtr MemoryBackend::CaptureScreen(const RECT& r) {
     int w = std::max<int>(1, r.right - r.left), h = std::max<int>(1, r.bottom - r.top);
     CairoSurfacePtr out = MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
     CairoPtr context = MakeCairo(out.get());
@@ -357,11 +357,11 @@ cairo_surface_t* MemoryBackend::CaptureScreen(const RECT& r) {
     cairo_fill(cr);
     context.reset();
     cairo_surface_flush(out.get());
-    return out.release();  // the caller's
+    return out;
 }
 
 uint32_t MemoryBackend::Pixel(int x, int y) {
-    CairoSurfacePtr s(CaptureScreen(Rect(x, y, x + 1, y + 1)));
+    CairoSurfacePtr s = CaptureScreen(Rect(x, y, x + 1, y + 1));
     uint32_t v = *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s.get()));
     return v | 0xFF000000u;
 }

@@ -54,7 +54,7 @@ public:
     void Wake() override;
     SIZE ScreenSize() override { return m_screen; }
     RECT WorkArea() override { return m_workArea; }
-    cairo_surface_t* CaptureScreen(const RECT& screen) override;
+    CairoSurfacePtr CaptureScreen(const RECT& screen) override;
     NativeId FindWindowByTitle(const std::wstring& title) override;
     bool PostToWindow(NativeId window, UINT message, WPARAM wParam, LPARAM lParam) override;
     bool RestoreAndActivate(NativeId window) override;

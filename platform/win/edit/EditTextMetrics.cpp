@@ -17,16 +17,17 @@ namespace {
 
 // Shaped like the drawing layer's contexts: unhinted metrics and unrounded
 // glyph positions, so the boundaries match where TextOutW puts the glyphs.
+// One per thread, freed when the thread ends.
 PangoContext* MeasuringContext() {
-    thread_local PangoContext* ctx = [] {
-        PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    thread_local PangoContextPtr ctx = [] {
+        PangoContextPtr c(pango_font_map_create_context(pango_cairo_font_map_get_default()));
         CairoFontOptionsPtr opt(cairo_font_options_create());
         cairo_font_options_set_hint_metrics(opt.get(), CAIRO_HINT_METRICS_OFF);
-        pango_cairo_context_set_font_options(c, opt.get());  // copies them
-        pango_context_set_round_glyph_positions(c, FALSE);
+        pango_cairo_context_set_font_options(c.get(), opt.get());  // copies them
+        pango_context_set_round_glyph_positions(c.get(), FALSE);
         return c;
     }();
-    return ctx;
+    return ctx.get();
 }
 
 bool SameSpec(const FontSpec& a, const FontSpec& b) {

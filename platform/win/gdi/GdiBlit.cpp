@@ -18,7 +18,7 @@ std::function<cairo_surface_t*(HICON)>& IconProvider() {
 // rectangle's top-left. Display DCs read the screen; a DC that is also the
 // destination is copied first so overlapping copies read the old pixels.
 CairoSurfacePtr SourceRect(HDC src, int sx, int sy, int sw, int sh) {
-    if (src->isDisplay()) return CairoSurfacePtr(CaptureScreenRect(RECT{sx, sy, sx + sw, sy + sh}));
+    if (src->isDisplay()) return CaptureScreenRect(RECT{sx, sy, sx + sw, sy + sh});
     CairoSurfacePtr out = MakeImageSurface(CAIRO_FORMAT_ARGB32, std::max(sw, 1), std::max(sh, 1));
     CairoPtr cr = MakeCairo(out.get());
     cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);

@@ -25,28 +25,28 @@ void Unmap(void* data) {
 
 }  // namespace
 
-cairo_surface_t* NewPictureSurface(int w, int h) {
+CairoSurfacePtr NewPictureSurface(int w, int h) {
     w = std::max(w, 1);
     h = std::max(h, 1);
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
     const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(h);
-    if (stride <= 0 || bytes < kLargeBytes) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (stride <= 0 || bytes < kLargeBytes) return MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
     // Anonymous memory is cleared by the system. Room for the pixels to
     // start on a huge-page boundary, and a page at the end for the record.
     const size_t length = bytes + kHugePage + 4096;
     void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (base == MAP_FAILED) return MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
     const uintptr_t aligned = (reinterpret_cast<uintptr_t>(base) + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
     auto* pixels = reinterpret_cast<unsigned char*>(aligned);
     madvise(pixels, bytes, MADV_HUGEPAGE);  // a request; small pages when refused
     auto* mapping = reinterpret_cast<Mapping*>(static_cast<unsigned char*>(base) + length - sizeof(Mapping));
     *mapping = Mapping{base, length};
-    cairo_surface_t* s = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, w, h, stride);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_set_user_data(s, &kMappingKey, mapping, &Unmap) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
+    CairoSurfacePtr s(cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, w, h, stride));
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s.get(), &kMappingKey, mapping, &Unmap) != CAIRO_STATUS_SUCCESS) {
+        s.reset();  // the mapping is not the surface's: freed here
         Unmap(mapping);
-        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        return MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
     }
     return s;
 }

@@ -6,9 +6,8 @@
 // where the system grants them (transparent huge pages on request), a few
 // faults instead. Small pictures are ordinary cairo image surfaces.
 
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
 
-// A new, cleared ARGB32 image surface of w x h (at least 1 x 1). The caller
-// owns it (cairo_surface_destroy); its memory goes with its last reference.
-// Any thread.
-cairo_surface_t* NewPictureSurface(int w, int h);
+// A new, cleared ARGB32 image surface of w x h (at least 1 x 1); its memory
+// goes with its last reference. Any thread.
+CairoSurfacePtr NewPictureSurface(int w, int h);

@@ -9,17 +9,21 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace {
 
-// One Pango context per thread and smoothing mode. Metrics are never hinted,
-// so a text measures the same whatever it is later drawn with.
+// One Pango context per thread and smoothing mode, owned by the thread: a
+// thread that ends frees its contexts (and with them its reference to the
+// thread's default font map). Metrics are never hinted, so a text measures
+// the same whatever it is later drawn with.
 PangoContext* ContextFor(TextAntialias aa) {
-    thread_local PangoContext* contexts[4] = {};
+    thread_local PangoContextPtr contexts[4];
     int slot = static_cast<int>(aa);
     if (!contexts[slot]) {
         PangoFontMap* map = pango_cairo_font_map_get_default();
-        PangoContext* ctx = pango_font_map_create_context(map);
+        PangoContextPtr context(pango_font_map_create_context(map));
+        PangoContext* ctx = context.get();
         CairoFontOptionsPtr options(cairo_font_options_create());
         cairo_font_options_t* opt = options.get();
         cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_OFF);
@@ -41,9 +45,9 @@ PangoContext* ContextFor(TextAntialias aa) {
         }
         pango_cairo_context_set_font_options(ctx, opt);  // copies them
         pango_context_set_round_glyph_positions(ctx, FALSE);
-        contexts[slot] = ctx;
+        contexts[slot] = std::move(context);
     }
-    return contexts[slot];
+    return contexts[slot].get();
 }
 
 PangoFontDescriptionPtr NewDescription(const FontSpec& f) {

@@ -53,11 +53,10 @@ CairoSurfacePtr Scaled(cairo_surface_t* picture, int size) {
     return out;
 }
 
-// A painter's picture (taken over) when it is a usable size x size image,
-// else null.
-CairoSurfacePtr Checked(cairo_surface_t* painted, int size) {
-    CairoSurfacePtr picture(painted);
-    if (!picture) return nullptr;
+// A painter's picture when it is a usable size x size image, else null.
+CairoSurfacePtr Checked(CairoSurfacePtr picture, int size) {
+    cairo_surface_t* painted = picture.get();
+    if (!painted) return nullptr;
     if (cairo_surface_status(painted) == CAIRO_STATUS_SUCCESS &&
         cairo_surface_get_type(painted) == CAIRO_SURFACE_TYPE_IMAGE &&
         cairo_image_surface_get_width(painted) == size && cairo_image_surface_get_height(painted) == size)
@@ -168,9 +167,8 @@ HCURSOR LoadResourceCursor(LPCWSTR name) {
         paint = p->second;
     }
     CursorPicture picture = paint();
-    CairoSurfacePtr image(picture.image);  // the cursor takes its own reference
-    if (!image) return nullptr;
-    return CreateCursorFromSurface(image.get(), picture.hotX, picture.hotY);
+    if (!picture.image) return nullptr;
+    return CreateCursorFromSurface(picture.image.get(), picture.hotX, picture.hotY);  // takes its own reference
 }
 
 }  // namespace ktwin

@@ -8,7 +8,7 @@
 
 #include "WinTypes.h"
 
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
 
 #include <functional>
 
@@ -38,13 +38,13 @@ cairo_surface_t* GetIconPicture(HICON icon, int size);
 namespace ktwin {
 
 // Draws an icon at size x size pixels (32 and 16 are asked for) into a new
-// ARGB32 image surface that the caller then owns; null when it cannot.
-using IconPainter = std::function<cairo_surface_t*(int size)>;
+// ARGB32 image surface, handed over to the registry; null when it cannot.
+using IconPainter = std::function<CairoSurfacePtr(int size)>;
 
-// A cursor picture: a new ARGB32 image surface the caller then owns, and
-// its hot spot in pixels from the top left.
+// A cursor picture: a new ARGB32 image surface, handed over with the
+// picture, and its hot spot in pixels from the top left.
 struct CursorPicture {
-    cairo_surface_t* image = nullptr;
+    CairoSurfacePtr image;
     int hotX = 0;
     int hotY = 0;
 };

@@ -461,7 +461,11 @@ void X11Backend::SetTitle(NativeId surface, const std::wstring& title) {
     if (!s) return;
     s->params.title = title;
     m_props.SetTitle(s->window.get(), title);
-    XFlush(m_display.get());
+    // Other processes find windows by title (FindWindow), and SetWindowText
+    // is done for them when it returns. XFlush only queues the change on the
+    // socket, and the server may answer another client's search first; the
+    // round trip makes the new title the server's before we return.
+    XSync(m_display.get(), False);
 }
 
 void X11Backend::SetTopmost(NativeId surface, bool topmost) {
@@ -975,7 +979,7 @@ RECT X11Backend::WorkArea() {
     return RECT{0, 0, s.cx, s.cy};
 }
 
-cairo_surface_t* X11Backend::CaptureScreen(const RECT& screen) { return m_screenCopier.Capture(screen); }
+CairoSurfacePtr X11Backend::CaptureScreen(const RECT& screen) { return m_screenCopier.Capture(screen); }
 
 void X11Backend::CaptureScreenInto(const RECT& screen, uint8_t* argb, int stride) {
     m_screenCopier.CaptureInto(screen, argb, stride);

@@ -67,7 +67,7 @@ public:
 
     SIZE ScreenSize() override;
     RECT WorkArea() override;
-    cairo_surface_t* CaptureScreen(const RECT& screen) override;
+    CairoSurfacePtr CaptureScreen(const RECT& screen) override;
     void CaptureScreenInto(const RECT& screen, uint8_t* argb, int stride) override;
 
     NativeId FindWindowByTitle(const std::wstring& title) override;

@@ -91,7 +91,7 @@ void X11ScreenCopier::WaitForFrames() {
     }
 }
 
-cairo_surface_t* X11ScreenCopier::Capture(const RECT& r) {
+CairoSurfacePtr X11ScreenCopier::Capture(const RECT& r) {
     WaitForFrames();
     return m_reader.Capture(r);
 }

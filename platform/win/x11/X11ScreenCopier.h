@@ -13,7 +13,7 @@
 #include "x11/X11ScreenReader.h"
 
 #include "x11/X11Includes.h"
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,7 +37,7 @@ public:
     void SurfaceUnmapped() { m_unmapped = true; }
 
     // The screen as it is once the above is done (see X11ScreenReader).
-    cairo_surface_t* Capture(const RECT& r);
+    CairoSurfacePtr Capture(const RECT& r);
     void CaptureInto(const RECT& r, uint8_t* argb, int stride);
 
     // Longest wait for the window manager, in milliseconds.

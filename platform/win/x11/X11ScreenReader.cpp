@@ -16,13 +16,13 @@ void X11ScreenReader::Release() {
     m_pool.Give(std::move(m_image), DefaultVisual(m_display, screen), DefaultDepth(m_display, screen));
 }
 
-cairo_surface_t* X11ScreenReader::Capture(const RECT& r) {
+CairoSurfacePtr X11ScreenReader::Capture(const RECT& r) {
     int w = std::max(0, static_cast<int>(r.right - r.left));
     int h = std::max(0, static_cast<int>(r.bottom - r.top));
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (w == 0 || h == 0 || cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
-    CaptureInto(r, cairo_image_surface_get_data(out), cairo_image_surface_get_stride(out));
-    cairo_surface_mark_dirty(out);
+    CairoSurfacePtr out = MakeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
+    if (w == 0 || h == 0 || cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS) return out;
+    CaptureInto(r, cairo_image_surface_get_data(out.get()), cairo_image_surface_get_stride(out.get()));
+    cairo_surface_mark_dirty(out.get());
     return out;
 }
 

@@ -11,7 +11,7 @@
 #include "x11/X11ImagePool.h"
 
 #include "x11/X11Includes.h"
-#include <cairo.h>
+#include "cairo/CairoPtr.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +27,7 @@ public:
 
     // A new ARGB32 surface of `r`; parts outside the root window are opaque
     // black. Never null (an error surface is still a surface).
-    cairo_surface_t* Capture(const RECT& r);
+    CairoSurfacePtr Capture(const RECT& r);
     // The same pixels written into `argb`: rows of `stride` bytes, `r`'s
     // size, the caller's memory.
     void CaptureInto(const RECT& r, uint8_t* argb, int stride);
