@@ -195,7 +195,7 @@ KtCaptureStats CaptureSession::Stats() const {
     s.capturing = !m_finished;
     s.framesCaptured = m_captured;
     s.framesEncoded = m_encoded;
-    s.framesDropped = m_dropped + (m_plan.video ? m_plan.video->Skipped() : 0);
+    s.framesDropped = m_dropped;
     s.framesDue = m_due;
     if (m_plan.video) {
         s.framesSkipped = m_plan.video->Skipped();
@@ -227,6 +227,10 @@ bool CaptureSession::OnVideoFrame(uint8_t* data, int stride, int width, int heig
         }
         pts = m_lastPts + 1;
     }
+    // Positions no picture reached (the source skipped ahead after falling
+    // behind) are lost frames. Counted here rather than from the source's own
+    // count, which also holds skipped times past the stop or inside a pause.
+    if (pts > m_due) m_dropped += pts - m_due;
     if (pts + 1 > m_due) m_due = pts + 1;
     for (auto& pip : m_plan.pips)
         if (pip) pip->DrawInto(data, stride, width, height);
@@ -249,7 +253,8 @@ bool CaptureSession::OnVideoFrame(uint8_t* data, int stride, int width, int heig
 FramePtr CaptureSession::ConvertFrame(uint8_t* data, int stride, int width, int height) {
     const int size = av_image_get_buffer_size(m_workFormat, m_outW, m_outH, 32);
     if (!m_pool || m_poolSize != size) {
-        m_pool.reset(av_buffer_pool_init(static_cast<size_t>(size), nullptr));
+        // The worker scales these frames into previews and snapshots.
+        m_pool.reset(av_buffer_pool_init(static_cast<size_t>(size) + ImageScaler::kInputPadding, nullptr));
         m_poolSize = size;
     }
     FramePtr frame = MakeFrame();
@@ -270,7 +275,7 @@ FramePtr CaptureSession::ConvertFrame(uint8_t* data, int stride, int width, int 
         ImageScaler::FitSize(width, height, m_outW, m_outH, fw, fh);
         fw &= ~1;
         fh &= ~1;
-        m_canvas.assign(static_cast<size_t>(m_outW) * m_outH * 4, 0);
+        m_canvas.assign(static_cast<size_t>(m_outW) * m_outH * 4 + ImageScaler::kInputPadding, 0);
         const int ox = (m_outW - fw) / 2, oy = (m_outH - fh) / 2;
         uint8_t* dst[4] = {m_canvas.data() + (static_cast<size_t>(oy) * m_outW + ox) * 4};
         int dstStride[4] = {m_outW * 4};

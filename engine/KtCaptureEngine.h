@@ -92,9 +92,10 @@ struct KtCaptureStats {
     // picture, plus one). Each is encoded or counted as dropped; a second
     // picture for a position taken already also counts as dropped.
     int64_t framesDue = 0;
-    // Why frames were dropped, for measurements: of framesDropped, those the
-    // source skipped when it fell more than a second behind, and those the
-    // encoder was too far behind to take.
+    // Why frames were dropped, for measurements: the frame times the source
+    // skipped when it fell more than a second behind (its own count, which
+    // can also hold times past the stop or inside a pause), and the frames
+    // the encoder was too far behind to take.
     int64_t framesSkipped = 0;
     int64_t framesQueueFull = 0;
     // Frames that were a whole frame period or more overdue before the

@@ -1,5 +1,6 @@
 #include "TestPatternCamera.h"
 
+#include "ImageScaler.h"
 #include "RecordClock.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ TestPatternCamera::TestPatternCamera(int width, int height, double fps)
 TestPatternCamera::~TestPatternCamera() { Stop(); }
 
 bool TestPatternCamera::Open(std::string&) {
-    m_buffer.assign(static_cast<size_t>(m_width) * m_height * 4, 0);
+    m_buffer.assign(static_cast<size_t>(m_width) * m_height * 4 + ImageScaler::kInputPadding, 0);  // the receiver scales it
     m_barRow.resize(static_cast<size_t>(m_width) * 4);
     for (int x = 0; x < m_width; ++x) {
         uint32_t c = BarColor(x, m_width);

@@ -1,5 +1,6 @@
 #include "V4l2Camera.h"
 
+#include "ImageScaler.h"
 #include "RecordClock.h"
 
 #include <linux/videodev2.h>
@@ -213,7 +214,7 @@ bool V4l2Camera::Open(std::string& error) {
         return false;
     }
     m_streaming = true;
-    m_bgr0.assign(static_cast<size_t>(m_width) * m_height * 4, 0);
+    m_bgr0.assign(static_cast<size_t>(m_width) * m_height * 4 + ImageScaler::kInputPadding, 0);  // the receiver scales it
     if (m_fourcc == V4L2_PIX_FMT_MJPEG || m_fourcc == V4L2_PIX_FMT_JPEG) {
         const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
         m_decoder.reset(codec ? avcodec_alloc_context3(codec) : nullptr);

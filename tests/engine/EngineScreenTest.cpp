@@ -138,7 +138,8 @@ TEST_F(EngineScreen, FullScreenTenSecondsAccountsForEveryFrameWithoutCursor) {
     const double shortest = std::chrono::duration<double>(beforeStop - afterStart).count();
     const double longest = std::chrono::duration<double>(afterStop - beforeStart).count();
     EXPECT_LE(stats.framesDue, std::ceil(longest * 30) + 1);
-    EXPECT_GE(stats.framesDue, std::floor((shortest - 1.0) * 30) - 1);
+    // A slowed-down build (the sanitizers) may lag by more than that second.
+    EXPECT_GE(stats.framesDue, std::floor((shortest - testsupport::TimeFactor()) * 30) - 1);
 
     // The file: one packet per encoded frame, at positions rising from 0;
     // each position left out is a counted drop.
@@ -169,7 +170,9 @@ TEST_F(EngineScreen, FullScreenTenSecondsAccountsForEveryFrameWithoutCursor) {
     EXPECT_EQ(ForeignPixels(rgb, 1920, 480, 270, 12, kRed), 0) << "no cursor when not asked for";
 
     std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_GE(snapshots, 30) << "about four snapshots a second";
+    // One per processed frame at most: a machine slowed down (the sanitizer
+    // builds) processes fewer frames, and the count with them.
+    EXPECT_GE(snapshots, static_cast<int>(30 / testsupport::TimeFactor())) << "about four snapshots a second";
     EXPECT_EQ(lastSnapshot.width, 71);  // 16:9 fitted into 222 x 40
     EXPECT_EQ(lastSnapshot.height, 40);
 }
@@ -242,17 +245,26 @@ TEST_F(EngineScreen, PauseLeavesNoGapAndSoundStaysInStep) {
     e.StopCapture();
     testsupport::Terminate(player, 500);
     EXPECT_EQ(e.ElapsedSeconds(), 7);
+    // The picture's length in frame positions; those a busy machine could not
+    // keep up with are holes in the file, counted as dropped. A slowed-down
+    // build reaches fewer of the last positions before the stop.
+    const KtCaptureStats stats = e.Stats();
+    EXPECT_EQ(stats.framesEncoded + stats.framesDropped, stats.framesDue);
+    const double pictureSeconds = stats.framesDue / 30.0;
 
     auto streams = Probe(path);
     const StreamInfo* v = Find(streams, "video");
     const StreamInfo* a = Find(streams, "audio");
     ASSERT_NE(v, nullptr);
     ASSERT_NE(a, nullptr);
-    EXPECT_NEAR(v->frames / 30.0, 7.0, 0.3);
+    EXPECT_EQ(v->frames, stats.framesEncoded);
+    EXPECT_NEAR(pictureSeconds, 7.0, 0.3 * testsupport::TimeFactor());
     EXPECT_NEAR(std::fabs(v->startTime - a->startTime), 0.0, 0.05);
     EXPECT_EQ(a->sampleRate, 44100);
     auto sound = DecodeAudio(path, 44100);
-    EXPECT_NEAR(sound.size() / 44100.0, v->frames / 30.0, 0.1) << "sound as long as the picture";
+    // Sound runs to the stop instant; the picture to the last frame the source
+    // reached, which lags further behind on a slowed-down build (the sanitizers).
+    EXPECT_NEAR(sound.size() / 44100.0, pictureSeconds, 0.1 * testsupport::TimeFactor()) << "sound as long as the picture";
     // The tone runs through the whole file, across the pause.
     EXPECT_NEAR(ToneFrequency(std::vector<float>(sound.begin() + 22050, sound.end()), 44100), 440, 5);
     auto frames = DecodeGray(path, 64, 48);

@@ -4,6 +4,7 @@
 #include "AudioEffectGraph.h"
 #include "AudioEffectSettings.h"
 #include "EngineShared.h"
+#include "ImageScaler.h"
 #include "KtCaptureEngine.h"
 #include "LevelMeter.h"
 #include "MediaProbe.h"
@@ -16,6 +17,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace kte;
 using enginetest::Rms;
@@ -297,6 +301,51 @@ TEST(EngineVideoEffects, EffectsChangeThePictureAndNeutralValuesDoNot) {
     VideoEffectSettings off;
     off.Set(16, true, 17, 0);
     EXPECT_EQ(off.FilterDescription(), "") << "nothing applies while effects are disabled as a whole";
+}
+
+// ---- Scaling ------------------------------------------------------------------
+
+// libswscale reads past the end of a source row. The engine's pictures carry
+// ImageScaler::kInputPadding after their last pixel; here each one is placed
+// so that its padding ends at an unreadable page, and is scaled the ways the
+// engine scales: into a snapshot and 1:1 into the codec's format.
+TEST(EngineScaler, PaddedPicturesScaleWithoutReadingPastThePadding) {
+    const long page = sysconf(_SC_PAGESIZE);
+    const struct {
+        AVPixelFormat format;
+        int width, height;
+    } cases[] = {{AV_PIX_FMT_BGR24, 640, 480}, {AV_PIX_FMT_BGR24, 642, 361}, {AV_PIX_FMT_BGR0, 640, 480},
+                 {AV_PIX_FMT_BGR0, 318, 239}, {AV_PIX_FMT_YUV420P, 640, 480}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(av_get_pix_fmt_name(c.format)) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        const size_t size = static_cast<size_t>(av_image_get_buffer_size(c.format, c.width, c.height, 32)) + ImageScaler::kInputPadding;
+        const size_t pages = (size + page - 1) / page;
+        void* region = mmap(nullptr, (pages + 1) * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(region, MAP_FAILED);
+        uint8_t* guard = static_cast<uint8_t*>(region) + pages * page;
+        ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+        uint8_t* base = guard - size;
+        std::memset(base, 0x80, size);
+        FramePtr frame = MakeFrame();
+        frame->format = c.format;
+        frame->width = c.width;
+        frame->height = c.height;
+        av_image_fill_arrays(frame->data, frame->linesize, base, c.format, c.width, c.height, 32);
+        ImageScaler snapshot;
+        KtImage img;
+        EXPECT_TRUE(snapshot.ToImage(frame.get(), 222, 40, img));
+        EXPECT_EQ(img.pixels.size(), static_cast<size_t>(img.width) * img.height);
+        if (c.format == AV_PIX_FMT_BGR0) {
+            std::vector<uint8_t> out(static_cast<size_t>(c.width) * c.height * 3);
+            uint8_t* dst[4] = {out.data()};
+            int dstStride[4] = {c.width * 3};
+            ImageScaler codec;
+            EXPECT_TRUE(codec.Scale(frame->data, frame->linesize, c.width, c.height, c.format, dst, dstStride, c.width, c.height,
+                                    AV_PIX_FMT_BGR24));
+            EXPECT_EQ(out[out.size() - 1], 0x80);
+        }
+        munmap(region, (pages + 1) * page);
+    }
 }
 
 // ---- Level meter and volume ----------------------------------------------------
