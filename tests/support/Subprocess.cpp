@@ -139,13 +139,16 @@ GroupReaper::GroupReaper(pid_t group) {
     if (group <= 0) return;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const pid_t child = fork();
+    if (child == 0) {
         // Only async-signal-safe calls from here: see Spawn. A session of
         // its own, so that a terminal's Ctrl+C to the test does not end the
-        // reaper before it has done its job; no descriptor of the test's but
-        // the pipe, so that it holds nothing open that others wait on.
+        // reaper before it has done its job; forked once more, so that it is
+        // no child of the test process (whose watchdog kills its children
+        // on the way out); no descriptor of the test's but the pipe, so that
+        // it holds nothing open that others wait on.
         setsid();
+        if (fork() != 0) _exit(0);
         dup2(fds[0], STDIN_FILENO);
         close_range(STDOUT_FILENO, ~0U, 0);
         char byte = 0;
@@ -158,11 +161,11 @@ GroupReaper::GroupReaper(pid_t group) {
         _exit(0);
     }
     close(fds[0]);
-    if (pid < 0) {
+    if (child < 0) {
         close(fds[1]);
         return;
     }
-    m_reaper = pid;
+    waitpid(child, nullptr, 0);
     m_fd = fds[1];
 }
 
@@ -175,8 +178,6 @@ void GroupReaper::Release() {
     (void)n;
     close(m_fd);
     m_fd = -1;
-    waitpid(m_reaper, nullptr, 0);
-    m_reaper = -1;
 }
 
 void Terminate(pid_t pid, int graceMs) {

@@ -31,7 +31,6 @@ public:
     void Release();
 
 private:
-    pid_t m_reaper = -1;
     int m_fd = -1;  // the pipe's writing end; its end of file is the signal
 };
 
