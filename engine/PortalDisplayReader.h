@@ -14,6 +14,10 @@ public:
     // left as they are. False when the portal cannot be used (a failed open
     // is retried at most every few seconds) or has no picture yet.
     static bool Read(int x, int y, int width, int height, uint8_t* argb, int stride);
+    // Opens the reads' cast now, as the first read would (blocking while the
+    // desktop sets it up or asks the user), so that a caller can wait for it
+    // off its UI thread before reads are due.
+    static void Prepare();
     // Lets go of the reads' cast (it ends unless a recording still uses it);
     // the next read takes or opens one again at once.
     static void Close();

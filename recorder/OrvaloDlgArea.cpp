@@ -13,6 +13,11 @@ void COrvaloDlg::OnManualArea() {
     RECT saved;
     GetWindowRect(&saved);
     MoveWindow(0, 0, 0, 0);
+    // On a Wayland desktop the frozen copy comes through the desktop's portal,
+    // which may take a while (or ask the user) the first time: wait for it
+    // here, answering the window manager meanwhile, rather than inside the
+    // overlay's first screen copy.
+    CVFVideoCaptureX::PrepareScreenReads();
 
     RECT r{0, 0, 0, 0};
     {

@@ -5,8 +5,10 @@
 #include "ScreenSourceFactory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -28,6 +30,32 @@ HBITMAP MakeBitmap(const KtImage& img) {
     if (!bmp || !bits) return bmp;
     std::memcpy(bits, img.pixels.data(), static_cast<size_t>(img.width) * img.height * sizeof(uint32_t));
     return bmp;
+}
+
+// How often the UI thread looks for paint and timer work while a call runs
+// on a helper thread, in ms: short against a repaint, long against the
+// cost of waking.
+constexpr DWORD kBusyPollMs = 15;
+
+// Runs `call` on a helper thread while this (the UI) thread keeps painting
+// its windows, running their timers and answering the window manager, until
+// the call returns. Input stays queued meanwhile, as on a busy UI thread, so
+// no command can start while it runs. For calls that wait for the desktop
+// (a portal may show a dialog and wait for the user): `call` must not touch
+// windows, and nothing painted or timed meanwhile may touch what it uses.
+void RunKeepingWindowsPainted(const std::function<void()>& call) {
+    std::atomic<bool> done{false};
+    std::thread helper([&] {
+        call();
+        done.store(true, std::memory_order_release);
+    });
+    while (!done.load(std::memory_order_acquire)) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&msg);
+        while (PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&msg);
+        if (!done.load(std::memory_order_acquire)) Sleep(kBusyPollMs);
+    }
+    helper.join();
 }
 
 }  // namespace
@@ -112,7 +140,21 @@ BOOL CVFVideoCaptureX::CreateControl(LPCWSTR pszClsid, LPCWSTR pszWindowName, DW
 
 void CVFVideoCaptureX::StartCapture() {
     ClearPicture();
-    Engine().StartCapture();
+    KtCaptureEngine& engine = Engine();
+    // A screen capture on a Wayland desktop waits for the desktop's portal,
+    // which may ask the user first: the windows stay painted meanwhile. The
+    // engine is used by one thread at a time still: this one waits.
+    constexpr long kModeScreenRecord = 4, kModeScreenPreview = 5;
+    if ((m_mode == kModeScreenRecord || m_mode == kModeScreenPreview) &&
+        kte::ScreenSourceFactory::Choose() == kte::ScreenSourceFactory::Kind::Portal)
+        RunKeepingWindowsPainted([&engine] { engine.StartCapture(); });
+    else
+        engine.StartCapture();
+}
+
+void CVFVideoCaptureX::PrepareScreenReads() {
+    if (kte::ScreenSourceFactory::Choose() != kte::ScreenSourceFactory::Kind::Portal) return;
+    RunKeepingWindowsPainted([] { kte::PortalDisplayReader::Prepare(); });
 }
 
 void CVFVideoCaptureX::StopCapture() {

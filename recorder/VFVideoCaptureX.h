@@ -96,12 +96,18 @@ public:
 
     // ---- Recording -------------------------------------------------------
     // Both also clear the picture the window shows, so a new capture never
-    // starts with the last frame of the previous one.
+    // starts with the last frame of the previous one. A screen capture's
+    // start keeps the windows painted (not their input) while it waits for
+    // the desktop, as on a Wayland desktop, whose portal may ask the user.
     void StartCapture();
     void StopCapture();
     void PauseCapture() { Engine().PauseCapture(); }
     void ResumeCapture() { Engine().ResumeCapture(); }
     void PrepareVideoRecording() { Engine().PrepareVideoRecording(); }
+    // On a Wayland desktop, opens what display reads (region selection's
+    // frozen copy, the magnifier) read the screen from, keeping the windows
+    // painted while the desktop sets it up; nothing elsewhere.
+    static void PrepareScreenReads();
     long ElapsedSeconds() { return Engine().ElapsedSeconds(); }
     void SetVolume(long volume) { Engine().SetVolume(volume); }
 
@@ -164,7 +170,10 @@ public:
     void SetLevelMeterColor5(long v) { Engine().SetLevelMeterColor5(v); }
     void SetLevelMeterColor6(long v) { Engine().SetLevelMeterColor6(v); }
     void SetLevelMeterSize(long v) { Engine().SetLevelMeterSize(v); }
-    void SetMode(long v) { Engine().SetMode(v); }
+    void SetMode(long v) {
+        m_mode = v;
+        Engine().SetMode(v);
+    }
     void SetOutputFormat(long v) { Engine().SetOutputFormat(v); }
     void SetScreenLeft(long v) { Engine().SetScreenLeft(v); }
     void SetScreenTop(long v) { Engine().SetScreenTop(v); }
@@ -218,6 +227,7 @@ private:
     void ClearPicture();
 
     std::unique_ptr<KtCaptureEngine> m_engine;
+    long m_mode = 0;  // the last Mode set (4 and 5 read the screen)
     // Shared with the engine's handlers, which run on worker threads; every
     // field is guarded by its lock.
     std::shared_ptr<Mailbox> m_mailbox;

@@ -168,9 +168,11 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return HasText(113, 129, 40, 14); }, 20000)) << "the lists were never filled";
         ASSERT_TRUE(WaitFor([&] { return x.Opaque(win); }, 5000)) << "the fade-in did not end";
     }
-    // Whether a client rectangle holds more than a few pixels unlike its first one.
+    // Whether a client rectangle holds more than a few pixels unlike its
+    // first one. Read from the window itself: the X server of a Wayland
+    // desktop shows no client's pixels on its root window.
     bool HasText(int cx, int cy, int w, int h) {
-        XImage* img = XGetImage(x.d(), x.root(), origin.x + cx, origin.y + cy, w, h, AllPlanes, ZPixmap);
+        XImage* img = XGetImage(x.d(), win, cx, cy, w, h, AllPlanes, ZPixmap);
         if (!img) return false;
         const unsigned long bg = XGetPixel(img, 0, 0);
         int differ = 0;

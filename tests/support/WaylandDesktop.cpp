@@ -209,6 +209,9 @@ WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalP
     // A process group of its own, so its helpers (the background) stop with it.
     sway.insert(sway.begin(), "setsid");
     m_compositor = Start("sway.log", sway);
+    // Running as another user, the compositor loses the death signal Spawn
+    // gives its children; its group is reaped instead.
+    if (m_compositor > 0) m_compositorGroup = std::make_unique<GroupReaper>(m_compositor);
     if (m_compositor < 0 || !WaitUntil([&] { return !WaylandSocket(m_runtime).empty(); }, 10)) {
         Fail("the compositor did not start");
         return;
@@ -237,6 +240,7 @@ WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalP
 WaylandDesktop::~WaylandDesktop() {
     if (m_compositor > 0) kill(-m_compositor, SIGTERM);
     for (auto it = m_pids.rbegin(); it != m_pids.rend(); ++it) Terminate(*it, 3000);
+    m_compositorGroup.reset();
     for (const auto& [name, value] : m_savedEnv) {
         if (value.empty())
             unsetenv(name.c_str());

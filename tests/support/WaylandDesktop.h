@@ -1,5 +1,8 @@
 #pragma once
+#include "Subprocess.h"
 #include "TempDir.h"
+
+#include <memory>
 
 #include <string>
 #include <sys/types.h>
@@ -55,6 +58,9 @@ private:
     TempDir m_dir;
     std::string m_runtime, m_bus;
     std::vector<pid_t> m_pids;  // in start order; stopped in reverse
+    // The compositor's process group (it and the X server and helpers it
+    // starts), killed should the test process die before the destructor.
+    std::unique_ptr<GroupReaper> m_compositorGroup;
     pid_t m_portal = -1, m_backend = -1, m_compositor = -1, m_pipewire = -1, m_wireplumber = -1;
     std::string m_home, m_display, m_preload, m_xdisplay;
     std::vector<std::pair<std::string, std::string>> m_savedEnv;

@@ -6,6 +6,7 @@
 #include "WaylandDesktop.h"
 
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,35 +72,39 @@ protected:
         ASSERT_NE(nullptr, x.d()) << "cannot open the compositor's X server " << s_desktop->XDisplay();
     }
 
-    // As RecorderE2E::Launch, with the lists' text read from the window
-    // itself: the X server of a Wayland desktop shows no root window.
-    void LaunchHere() {
-        pid = testsupport::Spawn({folder / "orvalo"});
-        ASSERT_GT(pid, 0);
-        ASSERT_TRUE(WaitFor([&] { return (win = x.Titled("Orvalo", true)) != 0; }, 20000)) << "the main window never showed";
-        ASSERT_TRUE(WaitFor(
+    // Whether the program answers the window manager's ping
+    // (_NET_WM_PING) within `ms`: its UI thread is serving its windows.
+    bool AnswersPing(int ms) {
+        Display* d = x.d();
+        const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False), ping = XInternAtom(d, "_NET_WM_PING", False);
+        // The answer goes to the root window, to those who watch its children.
+        XSelectInput(d, x.root(), SubstructureNotifyMask);
+        static long stamp = 1000;
+        const long mine = ++stamp;
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = win;
+        ev.xclient.message_type = protocols;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(ping);
+        ev.xclient.data.l[1] = mine;
+        ev.xclient.data.l[2] = static_cast<long>(win);
+        XSendEvent(d, win, False, NoEventMask, &ev);
+        XSync(d, False);
+        const bool answered = WaitFor(
             [&] {
-                Window focus = 0;
-                int revert = 0;
-                XGetInputFocus(x.d(), &focus, &revert);
-                return focus == win;
+                while (XPending(d) > 0) {
+                    XEvent r;
+                    XNextEvent(d, &r);
+                    if (r.type == ClientMessage && r.xclient.message_type == protocols && static_cast<Atom>(r.xclient.data.l[0]) == ping &&
+                        r.xclient.data.l[1] == mine)
+                        return true;
+                }
+                return false;
             },
-            10000))
-            << "the main window did not get the keyboard";
-        ASSERT_TRUE(WaitFor([&] { return x.Opaque(win); }, 5000)) << "the fade-in did not end";
-        ASSERT_TRUE(WaitFor([&] { return WindowHasText(113, 129, 40, 14); }, 20000)) << "the lists were never filled";
-        const auto g = x.Geometry(win);
-        origin = {g.left, g.top};
-    }
-    bool WindowHasText(int cx, int cy, int w, int h) {
-        XImage* img = XGetImage(x.d(), win, cx, cy, w, h, AllPlanes, ZPixmap);
-        if (!img) return false;
-        const unsigned long bg = XGetPixel(img, 0, 0);
-        int differ = 0;
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) differ += XGetPixel(img, i, j) != bg;
-        XDestroyImage(img);
-        return differ > 5;
+            ms);
+        XSelectInput(d, x.root(), NoEventMask);
+        return answered;
     }
 
     static inline testsupport::WaylandDesktop* s_desktop = nullptr;
@@ -109,7 +114,7 @@ TEST_F(WaylandRecorderE2E, AFullScreenRecordingFromTheMainWindowHasTheMonitorsPi
     // A terminal with a still page fills the monitor behind the window.
     const pid_t terminal = s_desktop->StartClient({"foot", "--", "sh", "-c", "top -b -n 1 | head -n 20; exec sleep 300"});
     ASSERT_GT(terminal, 0);
-    ASSERT_NO_FATAL_FAILURE(LaunchHere());
+    ASSERT_NO_FATAL_FAILURE(Launch());
     const std::string file = out / "wayland.avi";
     TypeInto(kOutputFile, file);
     Click(kStart);
@@ -133,12 +138,10 @@ TEST_F(WaylandRecorderE2E, AFullScreenRecordingFromTheMainWindowHasTheMonitorsPi
     Click(kStop);
     testsupport::Terminate(terminal);
 
-    // Under this compositor the Stop click has been seen to take effect
-    // only about 11 s later (the window idle meanwhile); the file is
-    // awaited for long enough that the test checks the recording, not that.
-    const auto streams = Finished(file, "video", 30000);
+    const auto streams = Finished(file, "video");
     const auto* v = enginetest::Find(streams, "video");
     ASSERT_NE(v, nullptr);
+    ASSERT_GT(v->duration, 0) << "the Stop click did not finish the recording";
     EXPECT_EQ(v->width, kMonitorW);
     EXPECT_EQ(v->height, kMonitorH);
     // The two seconds of the settled screen lie near settledAt in the
@@ -162,6 +165,40 @@ TEST_F(WaylandRecorderE2E, AFullScreenRecordingFromTheMainWindowHasTheMonitorsPi
     }
     EXPECT_LT(best, 3.0) << "a frame near " << settledAt << " s is the monitor's picture (closest at " << bestAt << " s)";
     EXPECT_GT(mean, 20) << "and not black";
+}
+
+TEST_F(WaylandRecorderE2E, TheWindowAnswersWhileTheDesktopAsksWhatToRecord) {
+    // A screen chooser that waits for the test's answer, as a user would.
+    testsupport::TempDir talk;
+    const std::string asked = talk / "asked", answer = talk / "answer", chooser = talk / "chooser";
+    {
+        std::ofstream script(chooser);
+        script << "#!/bin/sh\ntouch '" << asked << "'\nwhile [ ! -e '" << answer << "' ]; do sleep 0.05; done\necho HEADLESS-1\n";
+    }
+    ASSERT_EQ(0, chmod(chooser.c_str(), 0755));
+    ASSERT_TRUE(s_desktop->RestartPortal(chooser)) << s_desktop->why();
+    struct PortalBack {
+        ~PortalBack() { s_desktop->RestartPortal(""); }
+    } portalBack;
+
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    const std::string file = out / "asked.avi";
+    TypeInto(kOutputFile, file);
+    Click(kStart);
+    ASSERT_TRUE(WaitFor([&] { return FileSize(asked) >= 0; }, 15000)) << "the desktop never asked";
+    // The start waits for the user's choice; the program's windows do not.
+    EXPECT_TRUE(AnswersPing(5000)) << "the window stopped answering while the desktop asked";
+    EXPECT_LT(FileSize(file), 0) << "the recording started before the desktop was answered";
+    { std::ofstream(answer.c_str()) << "\n"; }
+    ASSERT_TRUE(WaitFor([&] { return FileSize(file) >= 0; }, 15000)) << "the recording did not start once answered";
+    LetTimePass(1000);  // the recording's length
+    ASSERT_NO_FATAL_FAILURE(Restore());
+    Click(kStop);
+    const auto streams = Finished(file, "video");
+    const auto* v = enginetest::Find(streams, "video");
+    ASSERT_NE(v, nullptr);
+    EXPECT_GT(v->duration, 0);
+    EXPECT_EQ(v->width, kMonitorW);
 }
 
 }  // namespace

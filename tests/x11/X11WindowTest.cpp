@@ -129,6 +129,32 @@ TEST_F(X11WindowTest, WindowMapsWithItsTitleAndSize) {
     EXPECT_TRUE(PumpUntil([&] { return !probe->Viewable(w); }));
 }
 
+// A window without a sizing frame asks the window manager for its own size
+// and no other (a tiling one then keeps it floating at that size), also
+// after the program resizes it; one with a frame leaves that to the user.
+TEST_F(X11WindowTest, OnlyAWindowWithASizingFrameMayBeResizedByTheWindowManager) {
+    const auto sizeLimits = [&](Window w) {
+        XSizeHints hints{};
+        long supplied = 0;
+        if (!XGetWMNormalHints(probe->d(), w, &hints, &supplied)) return std::string("none");
+        if ((hints.flags & (PMinSize | PMaxSize)) != (PMinSize | PMaxSize)) return std::string("free");
+        return std::to_string(hints.min_width) + "x" + std::to_string(hints.min_height) + " to " + std::to_string(hints.max_width) + "x" +
+               std::to_string(hints.max_height);
+    };
+    HWND fixed = Popup(L"Fixed", 40, 40, 300, 200);
+    HWND sizable = CreateWindowExW(0, L"X11TestWindow", L"Sizable", WS_POPUP | WS_THICKFRAME | WS_VISIBLE, 400, 40, 300, 200, nullptr,
+                                   nullptr, nullptr, nullptr);
+    Window wf = None, ws = None;
+    ASSERT_TRUE(PumpUntil([&] { return (wf = probe->Titled("Fixed")) != None && (ws = probe->Titled("Sizable")) != None; }));
+    EXPECT_EQ(sizeLimits(wf), "300x200 to 300x200");
+    EXPECT_EQ(sizeLimits(ws), "free");
+
+    MoveWindow(fixed, 40, 40, 240, 120, TRUE);
+    EXPECT_TRUE(PumpUntil([&] { return probe->Geometry(wf).right - probe->Geometry(wf).left == 240; }));
+    EXPECT_EQ(sizeLimits(wf), "240x120 to 240x120");
+    DestroyWindow(sizable);
+}
+
 TEST_F(X11WindowTest, AClickArrivesAsButtonMessagesAtTheClientPoint) {
     HWND h = Popup(L"click", 200, 150, 300, 200);
     ASSERT_TRUE(PumpUntil([&] { return probe->Viewable(probe->Titled("click")); }));

@@ -46,6 +46,7 @@ struct SurfaceParams {
     bool topmost = false;       // WS_EX_TOPMOST: stays above normal windows
     bool toolWindow = false;    // WS_EX_TOOLWINDOW or owned: no task-bar entry
     bool noActivate = false;    // never takes the input focus (WS_EX_NOACTIVATE)
+    bool fixedSize = false;     // no WS_THICKFRAME: only the program sets its size, never the user
     bool perPixelAlpha = false; // the picture's alpha channel is shown (ARGB visual)
     uint8_t opacity = 255;      // constant alpha of the whole surface
 };

@@ -257,6 +257,7 @@ SurfaceParams WindowCore::NativeParams(HWND h) const {
     p.topmost = (Rec(h)->exStyle & WS_EX_TOPMOST) != 0;
     p.toolWindow = (Rec(h)->exStyle & WS_EX_TOOLWINDOW) != 0 || (Rec(h)->owner && !(Rec(h)->exStyle & WS_EX_APPWINDOW));
     p.noActivate = (Rec(h)->exStyle & WS_EX_NOACTIVATE) != 0;
+    p.fixedSize = (Rec(h)->style & WS_THICKFRAME) == 0;
     p.perPixelAlpha = Rec(h)->perPixelAlpha;
     p.opacity = Rec(h)->alpha;
     return p;

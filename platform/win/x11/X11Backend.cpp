@@ -220,19 +220,32 @@ void X11Backend::CreateNativeWindow(X11Surface& s) {
     ApplyOpacity(s);
 }
 
-void X11Backend::ApplyProperties(X11Surface& s) {
-    Display* d = m_display.get();
-    Window w = s.window.get();
-
-    // Our position and size are the program's own: window managers honour
-    // user-specified ones instead of placing the window themselves.
+// Our position and size are the program's own: window managers honour
+// user-specified ones instead of placing the window themselves. A window
+// without a sizing frame also says that its size is fixed (minimum =
+// maximum); a tiling window manager then leaves it floating at that size
+// instead of stretching it over a tile, where the program's layout (child
+// windows placed for the dialog's own size) would no longer hold.
+void X11Backend::ApplySizeHints(X11Surface& s) {
     XSizeHints size = {};
     size.flags = USPosition | PPosition | USSize | PSize;
     size.x = s.xRect.left;
     size.y = s.xRect.top;
     size.width = static_cast<int>(Width(s.xRect));
     size.height = static_cast<int>(Height(s.xRect));
-    XSetWMNormalHints(d, w, &size);
+    if (s.params.fixedSize) {
+        size.flags |= PMinSize | PMaxSize;
+        size.min_width = size.max_width = size.width;
+        size.min_height = size.max_height = size.height;
+    }
+    XSetWMNormalHints(m_display.get(), s.window.get(), &size);
+}
+
+void X11Backend::ApplyProperties(X11Surface& s) {
+    Display* d = m_display.get();
+    Window w = s.window.get();
+
+    ApplySizeHints(s);
 
     XWMHints hints = {};
     hints.flags = InputHint | StateHint;
@@ -382,9 +395,13 @@ void X11Backend::SetGeometry(NativeId surface, const RECT& screen) {
     // An empty surface is unmapped; the X window keeps its last size, since
     // X has no 0 x 0 windows.
     if (!Empty(screen) && !Same(screen, s->xRect)) {
+        const bool resized = Width(screen) != Width(s->xRect) || Height(screen) != Height(s->xRect);
+        s->xRect = screen;
+        // A fixed size moves with the program's own resizes, before the
+        // request, or a window manager would hold the window to the old one.
+        if (resized && s->params.fixedSize) ApplySizeHints(*s);
         s->geometrySerial = NextRequest(m_display.get());
         XMoveResizeWindow(m_display.get(), s->window.get(), screen.left, screen.top, Width(screen), Height(screen));
-        s->xRect = screen;
     }
     if (s->params.topmost && s->fullscreen != CoversScreen(screen)) ApplyNetWmState(*s);
     UpdateMapping(*s);
