@@ -4,6 +4,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "xutil/X11ErrorTrap.h"
+
 #include <chrono>
 #include <thread>
 
@@ -53,7 +55,13 @@ bool PollUntil(const std::function<bool()>& done, int ms) {
     return true;
 }
 
-XProbe::XProbe() : m_display(XOpenDisplay(nullptr)) {}
+// Windows of other clients can vanish between a listing and a query: the
+// error must come back as a failed query, never end the test through Xlib's
+// default handler. Queries that walk the tree trap it quietly.
+XProbe::XProbe() {
+    ktx11::X11ErrorTrap::InstallHandler();
+    m_display = XOpenDisplay(nullptr);
+}
 
 XProbe::~XProbe() {
     if (m_display) XCloseDisplay(m_display);
@@ -135,6 +143,7 @@ std::vector<Window> XProbe::TopLevels() {
 }
 
 std::vector<XProbe::Shown> XProbe::Mapped() {
+    ktx11::X11ErrorTrap vanished(m_display);
     std::vector<Shown> out;
     for (Window w : TopLevels()) {
         XWindowAttributes a;
@@ -170,6 +179,7 @@ bool XProbe::FindAt(int x, int y, int w, int h) {
 }
 
 Window XProbe::Titled(const std::string& title, bool viewable) {
+    ktx11::X11ErrorTrap vanished(m_display);
     Window found = 0;
     std::function<void(Window, int)> walk = [&](Window w, int depth) {
         if (found || depth > 2) return;
@@ -185,6 +195,7 @@ Window XProbe::Titled(const std::string& title, bool viewable) {
 }
 
 Window XProbe::TopmostAt(int x, int y, Window below) {
+    ktx11::X11ErrorTrap vanished(m_display);
     Children c(m_display, root());
     for (unsigned i = c.count; i-- > 0 && c.kids[i] != below;) {
         XWindowAttributes a;
