@@ -28,6 +28,23 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
+// A screen recording without sound, as the recorder configures it.
+void Configure(KtCaptureEngine& e, const std::string& path, bool fullScreen, int x, int y, int w, int h) {
+    e.SetMode(4);
+    e.SetRendererMode(3);
+    e.SetScreenFullScreen(fullScreen);
+    e.SetScreenLeft(x);
+    e.SetScreenTop(y);
+    e.SetScreenRight(x + w);
+    e.SetScreenBottom(y + h);
+    e.SetScreenFrameRate(30);
+    e.SetScreenCaptureCursor(true);
+    e.SetAudioRecordEnabled(false);
+    e.SetAudioPlaybackEnabled(false);
+    e.SetOutputFormat(0);
+    e.SetOutputFile(std::wstring(path.begin(), path.end()));
+}
+
 class WaylandScreen : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -43,22 +60,6 @@ protected:
         if (s_desktop->missingProgram()) GTEST_SKIP() << s_desktop->why();
         ASSERT_TRUE(s_desktop->ok()) << s_desktop->why();
         kte::PortalDisplayReader::Close();  // each test opens its own casts
-    }
-
-    static void Configure(KtCaptureEngine& e, const std::string& path, bool fullScreen, int x, int y, int w, int h) {
-        e.SetMode(4);
-        e.SetRendererMode(3);
-        e.SetScreenFullScreen(fullScreen);
-        e.SetScreenLeft(x);
-        e.SetScreenTop(y);
-        e.SetScreenRight(x + w);
-        e.SetScreenBottom(y + h);
-        e.SetScreenFrameRate(30);
-        e.SetScreenCaptureCursor(true);
-        e.SetAudioRecordEnabled(false);
-        e.SetAudioPlaybackEnabled(false);
-        e.SetOutputFormat(0);
-        e.SetOutputFile(std::wstring(path.begin(), path.end()));
     }
 
     static testsupport::WaylandDesktop* s_desktop;
@@ -442,20 +443,8 @@ TEST(WaylandScaledScreen, ARectangleInDesktopUnitsIsCutFromThePixelsOfAScaledMon
     const std::string path = dir / "scaled.avi";
     {
         KtCaptureEngine e;
-        e.SetMode(4);
-        e.SetRendererMode(3);
-        e.SetScreenFullScreen(false);
-        e.SetScreenLeft(x);
-        e.SetScreenTop(y);
-        e.SetScreenRight(x + w);
-        e.SetScreenBottom(y + h);
-        e.SetScreenFrameRate(30);
-        e.SetScreenCaptureCursor(true);
-        e.SetAudioRecordEnabled(false);
-        e.SetAudioPlaybackEnabled(false);
+        Configure(e, path, false, x, y, w, h);
         e.SetVideoCodecEnabled(false);  // uncompressed: pixels as read
-        e.SetOutputFormat(0);
-        e.SetOutputFile(std::wstring(path.begin(), path.end()));
         // The recorder runs as a client of the compositor's X server.
         const char* oldDisplay = std::getenv("DISPLAY");
         const std::string saved = oldDisplay ? oldDisplay : "";
