@@ -240,6 +240,10 @@ WaylandDesktop::WaylandDesktop(int width, int height, const std::string& portalP
 WaylandDesktop::~WaylandDesktop() {
     if (m_compositor > 0) kill(-m_compositor, SIGTERM);
     for (auto it = m_pids.rbegin(); it != m_pids.rend(); ++it) Terminate(*it, 3000);
+    // A compositor that is shutting down may start its X server again when
+    // the SIGTERM above has ended the old one; what is left of its group
+    // once it has gone is such a leftover.
+    if (m_compositor > 0) kill(-m_compositor, SIGKILL);
     m_compositorGroup.reset();
     for (const auto& [name, value] : m_savedEnv) {
         if (value.empty())
