@@ -151,7 +151,7 @@ TEST_F(X11WindowTest, OnlyAWindowWithASizingFrameMayBeResizedByTheWindowManager)
 
     MoveWindow(fixed, 40, 40, 240, 120, TRUE);
     EXPECT_TRUE(PumpUntil([&] { return probe->Geometry(wf).right - probe->Geometry(wf).left == 240; }));
-    EXPECT_EQ(sizeLimits(wf), "240x120 to 240x120");
+    EXPECT_TRUE(PumpUntil([&] { return sizeLimits(wf) == "240x120 to 240x120"; })) << sizeLimits(wf);
     DestroyWindow(sizable);
 }
 

@@ -226,14 +226,14 @@ void X11Backend::CreateNativeWindow(X11Surface& s) {
 // maximum); a tiling window manager then leaves it floating at that size
 // instead of stretching it over a tile, where the program's layout (child
 // windows placed for the dialog's own size) would no longer hold.
-void X11Backend::ApplySizeHints(X11Surface& s) {
+void X11Backend::ApplySizeHints(X11Surface& s, bool fixed) {
     XSizeHints size = {};
     size.flags = USPosition | PPosition | USSize | PSize;
     size.x = s.xRect.left;
     size.y = s.xRect.top;
     size.width = static_cast<int>(Width(s.xRect));
     size.height = static_cast<int>(Height(s.xRect));
-    if (s.params.fixedSize) {
+    if (fixed && s.params.fixedSize) {
         size.flags |= PMinSize | PMaxSize;
         size.min_width = size.max_width = size.width;
         size.min_height = size.max_height = size.height;
@@ -397,9 +397,15 @@ void X11Backend::SetGeometry(NativeId surface, const RECT& screen) {
     if (!Empty(screen) && !Same(screen, s->xRect)) {
         const bool resized = Width(screen) != Width(s->xRect) || Height(screen) != Height(s->xRect);
         s->xRect = screen;
-        // A fixed size moves with the program's own resizes, before the
-        // request, or a window manager would hold the window to the old one.
-        if (resized && s->params.fixedSize) ApplySizeHints(*s);
+        // A fixed size moves with the program's own resizes. While a window
+        // manager has the window, the limits are lifted for the request and
+        // set again once it is done (OnConfigure): new limits sent before
+        // the request would let the manager resize the window on its own
+        // first, and after it would hold the window to the old size.
+        if (resized && s->params.fixedSize) {
+            s->refixSize = s->mapped;
+            ApplySizeHints(*s, !s->mapped);
+        }
         s->geometrySerial = NextRequest(m_display.get());
         XMoveResizeWindow(m_display.get(), s->window.get(), screen.left, screen.top, Width(screen), Height(screen));
     }
@@ -885,8 +891,13 @@ void X11Backend::OnConfigure(X11Surface& s, const XConfigureEvent& ev) {
         XTranslateCoordinates(m_display.get(), s.window.get(), m_root, 0, 0, &x, &y, &child);
     }
     RECT r{x, y, x + ev.width, y + ev.height};
-    if (Same(r, s.xRect)) return;
-    s.xRect = r;
+    const bool news = !Same(r, s.xRect);
+    if (news) s.xRect = r;
+    if (s.refixSize) {
+        s.refixSize = false;
+        ApplySizeHints(s);
+    }
+    if (!news) return;
     if (Empty(s.rect)) return;  // kept unmapped at an empty size: nothing to tell
     s.rect = r;
     ReleaseImage(s);

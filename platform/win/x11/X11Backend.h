@@ -96,7 +96,7 @@ private:
 
     void CreateNativeWindow(X11Surface& s);
     void ApplyProperties(X11Surface& s);
-    void ApplySizeHints(X11Surface& s);
+    void ApplySizeHints(X11Surface& s, bool fixed = true);
     void ApplyNetWmState(X11Surface& s);
     void ApplyShape(X11Surface& s);
     void ApplyOpacity(X11Surface& s);

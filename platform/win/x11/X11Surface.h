@@ -40,6 +40,7 @@ struct X11Surface {
     // these describe states we have since replaced, so they are not news.
     unsigned long stateSerial = 0;
     unsigned long geometrySerial = 0;
+    bool refixSize = false;  // fixed-size limits lifted for our resize; set again at its configure
 
     // _NET_WM_ICON items (width, height, pixels per size); empty = no icon.
     std::vector<unsigned long> icon;
