@@ -41,6 +41,21 @@ double CpuSeconds(int who) {
     return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
+// User + system clock ticks from a /proc stat file (fields 14 and 15).
+unsigned long long StatCpu(const std::string& path) {
+    std::string stat;
+    std::getline(std::ifstream(path), stat);
+    if (stat.rfind(')') == std::string::npos) return 0;
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return utime + stime;
+}
+
 // CPU seconds of this process's thread named `name`, 0 if there is none.
 double ThreadCpu(const std::string& name) {
     double total = 0;
@@ -52,16 +67,7 @@ double ThreadCpu(const std::string& name) {
             std::string comm;
             std::getline(std::ifstream(base + "/comm"), comm);
             if (comm != name) continue;
-            std::string stat;
-            std::getline(std::ifstream(base + "/stat"), stat);
-            std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-            std::string field;
-            unsigned long long utime = 0, stime = 0;
-            for (int i = 3; i <= 15 && rest >> field; ++i) {
-                if (i == 14) utime = std::stoull(field);
-                if (i == 15) stime = std::stoull(field);
-            }
-            total += (utime + stime) / tick;
+            total += StatCpu(base + "/stat") / tick;
         }
         closedir(d);
     }
@@ -81,16 +87,7 @@ double DesktopCpu(const std::string& runtime) {
             std::ifstream env(base + "/environ", std::ios::binary);
             const std::string text((std::istreambuf_iterator<char>(env)), std::istreambuf_iterator<char>());
             if (text.find(key) == std::string::npos) continue;
-            std::string stat;
-            std::getline(std::ifstream(base + "/stat"), stat);
-            std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-            std::string field;
-            unsigned long long utime = 0, stime = 0;
-            for (int i = 3; i <= 15 && rest >> field; ++i) {
-                if (i == 14) utime = std::stoull(field);
-                if (i == 15) stime = std::stoull(field);
-            }
-            total += (utime + stime) / tick;
+            total += StatCpu(base + "/stat") / tick;
         }
         closedir(d);
     }
